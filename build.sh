@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine and builds the tracker.
+#   build.sh run   install what the program needs, build it and start the tracker
+#   build.sh test  install what the tests need, build everything and run the whole suite
+set -euo pipefail
+cd "$(dirname "$0")"
+
+mode=${1:-}
+run_packages=(g++ cmake make pkg-config libsdl1.2-dev)
+test_packages=("${run_packages[@]}" googletest libgtest-dev)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_packages() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  fi
+}
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+case "$mode" in
+  run)
+    install_packages "${run_packages[@]}"
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_TESTS=OFF
+    cmake --build build -j"$jobs"
+    if [ -x build/tracker-sdl ]; then
+      cd build && exec ./tracker-sdl
+    fi
+    echo "Built the engine libraries; the tracker-sdl program is not part of this build yet."
+    ;;
+  test)
+    install_packages "${test_packages[@]}"
+    cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_BUILD_TESTS=ON
+    cmake --build build-tests -j"$jobs"
+    cd build-tests
+    export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+    ctest --output-on-failure -j"$jobs"
+    ;;
+  *)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac

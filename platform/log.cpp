@@ -1,0 +1,3 @@
+#include "platform/log.h"
+
+C_Log Log;

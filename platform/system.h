@@ -1,0 +1,29 @@
+// Operating-system services the portable code needs. Each build links one implementation.
+#pragma once
+
+#include <cstdint>
+
+struct CFileAttribs {
+    uint32_t directorio = 0;  // 1 for a directory
+    uint32_t tamalto = 0;     // file size, high 32 bits
+    uint32_t tambajo = 0;     // file size, low 32 bits
+    char nombre[260] = {};
+};
+
+class System {
+public:
+    static uint32_t GetTickCount();
+    [[noreturn]] static void exit(int codigo);
+    static void SetCurrentDir(const char* path);
+    static void GetCurrentDir(int size, char* buffer);
+    static bool FindFirstFile_(const char* patron, CFileAttribs* out);
+    static bool FindNextFile_(CFileAttribs* out);
+    static void FindClose();
+    static uint32_t GetLogicalDrives();
+    static void Sleep(uint32_t ms);
+    static long InterlockedIncrement(long volatile* valor);
+    static int GetBPPDesktop();
+    static void MessageBox_(const char* texto);
+    static int StriCmp(const char* a, const char* b);
+    static void WaitMessage();
+};
