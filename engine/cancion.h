@@ -120,6 +120,9 @@ public:
 
 private:
     C_Sample* DameSampleDe(int instrumento, int sample);
+    // Keeps the source numbers that clones store in step with swapped slots. sample -1 swaps
+    // whole instruments a and b; otherwise the single slots (a, sample) and (b, sampleb).
+    void RenombraClones(int a, int sample, int b, int sampleb);
 
     char nombre[kMaxNombre] = {};
     int bpm = 125;

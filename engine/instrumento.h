@@ -153,6 +153,8 @@ public:
     void SetNoteDeath(int v) { notedeath = v; }
     int GetNoteDeath() const { return notedeath; }
     CSynth* GetSynth() { return synth; }
+    // Takes ownership of the synth; the one held before is freed.
+    void PonSynth(CSynth* nuevo);
     int DameTipo() const { return tipo; }
     void PonTipo(int v) { tipo = v; }
 

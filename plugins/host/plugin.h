@@ -52,7 +52,8 @@ class CSynth {
 public:
     static constexpr int kTamBuffer = 4096;  // 2048 interleaved stereo frames
 
-    CSynth() = default;
+    // Send i of the mixer strip feeds effect slot i.
+    CSynth();
     virtual ~CSynth() = default;
     CSynth(const CSynth&) = delete;
     CSynth& operator=(const CSynth&) = delete;
