@@ -1,0 +1,482 @@
+#include "engine/filtros.h"
+
+#include <cmath>
+
+namespace {
+
+// The coefficients assume this rate whatever the mixer runs at.
+constexpr float kRate = 44100.0f;
+constexpr float kDosPi = 6.283f;
+constexpr float kDosPiLPF = 6.2832f;
+constexpr float kCorteMinimo = 1.0f;
+constexpr float kCorteMaximo = 10000.0f;
+constexpr float kKnobMinimo = 0.01f;
+
+// Largest feedback of the two-pole low-pass. The feedback grows as 1 / (1 - c), without limit
+// where 1 - c crosses 0 (a cut-off of about 7350 Hz); a cut-off landing there mid-note turned
+// the state left from the previous cut-off into a click many orders of magnitude above full
+// scale. The cap only acts within half a Hz of that point, where rounding has already eaten
+// the resonance.
+constexpr float kMaxRealimentacion2P = 10000.0f;
+
+// Shelf gains past this would overflow the single-precision coefficients.
+constexpr float kMaxGananciaEQ = 120.0f;
+
+// Cut-off in 1..10000 Hz; a value that is not a number becomes the lowest.
+float AcotaCorte(float f) {
+    if (!(f >= kCorteMinimo)) return kCorteMinimo;
+    if (f > kCorteMaximo) return kCorteMaximo;
+    return f;
+}
+
+// Second knob in 0.01..maximo; a value that is not a number becomes the lowest.
+float AcotaKnob(float v, float maximo) {
+    if (!(v >= kKnobMinimo)) return kKnobMinimo;
+    if (v > maximo) return maximo;
+    return v;
+}
+
+float AcotaGananciaEQ(float g) {
+    if (std::isnan(g)) return 0.0f;
+    if (g > kMaxGananciaEQ) return kMaxGananciaEQ;
+    if (g < -kMaxGananciaEQ) return -kMaxGananciaEQ;
+    return g;
+}
+
+// A sample that is not finite (damaged sample data) would otherwise stay in the state and
+// silence the voice with NaN until its next note; checked once per block.
+bool Finitos(float a, float b) { return std::isfinite(a) && std::isfinite(b); }
+bool Finitos(float a, float b, float c, float d) { return Finitos(a, b) && Finitos(c, d); }
+
+// Keeps the pole pair of y = a1 y1 + a2 y2 complex (or double) with radius sqrt(-a2) < 1.
+// When cos w rounds to 1 (cut-offs of a Hz or two) 2 r cos w and r * r round independently and
+// at high r can split the pair into two real poles, one of them on or outside the unit circle.
+float AcotaPolos(float a1, float a2) {
+    float lim = 2.0f * std::sqrt(-a2);
+    while (static_cast<double>(lim) * lim > -4.0 * static_cast<double>(a2)) lim = std::nextafter(lim, 0.0f);
+    if (a1 > lim) return lim;
+    if (a1 < -lim) return -lim;
+    return a1;
+}
+
+const char* Nombre(int which, const char* filtro, const char* knob1, const char* knob2) {
+    if (which == 1) return knob1;
+    if (which == 2) return knob2;
+    return filtro;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+void C_FiltroCanal::Process(float*, int) {}
+void C_FiltroCanal::SetCutOff(float) {}
+void C_FiltroCanal::SetQ(float) {}
+void C_FiltroCanal::Reset() {}
+const char* C_FiltroCanal::GetName(int) { return ""; }
+
+// ---------------------------------------------------------------------------------------------
+
+C_FC_LPF2P::C_FC_LPF2P() {
+    SetCutOff(500.0f);
+    SetQ(0.95f);
+}
+
+void C_FC_LPF2P::SetCutOff(float f) {
+    cutoff = AcotaCorte(f);
+    double cd = 2.0 - 2.0 * std::cos(6.2832 * static_cast<double>(cutoff) / 44100.0);
+    c = static_cast<float>(cd);
+    c1 = static_cast<float>(1.0 - cd);
+    // Rounded separately the two shares can add up to more than 1; at the lowest cut-offs 1 - c
+    // even rounds to exactly 1 while c does not, which puts a pole outside the unit circle.
+    // So the smaller share is recomputed as 1 minus the larger one, which makes them add up to
+    // exactly 1 (that subtraction is exact in this range).
+    if (c <= 0.5f)
+        c = 1.0f - c1;
+    else
+        c1 = 1.0f - c;
+    // A feedback left over from another cut-off can make the recursion unstable, so it follows
+    // the cut-off even when no SetQ comes after.
+    CalculaRealimentacion();
+}
+
+void C_FC_LPF2P::SetQ(float v) {
+    q = AcotaKnob(v, kMaxResonancia);
+    CalculaRealimentacion();
+}
+
+void C_FC_LPF2P::CalculaRealimentacion() {
+    float fb = (1.0f + 1.0f / c1) * q;
+    // A smaller feedback of the same sign only damps the filter more (and c1 = 0 gives infinity).
+    if (!(fb <= kMaxRealimentacion2P)) fb = kMaxRealimentacion2P;
+    if (fb < -kMaxRealimentacion2P) fb = -kMaxRealimentacion2P;
+    realim = fb;
+}
+
+void C_FC_LPF2P::Process(float* data, int frames) {
+    if (data == nullptr) return;
+    for (float* p = data; frames > 0; frames--, p += 2) {
+        float v = (y1 - y2) * realim + *p;
+        y1 = c * v + c1 * y1;
+        y2 = c1 * y2 + c * y1;
+        *p = y2;
+    }
+    if (!Finitos(y1, y2)) Reset();
+}
+
+void C_FC_LPF2P::Reset() { y1 = y2 = 0.0f; }
+
+const char* C_FC_LPF2P::GetName(int which) { return Nombre(which, "LPF 2P", "Cutoff", "Q"); }
+
+// ---------------------------------------------------------------------------------------------
+
+C_FC_LPF::C_FC_LPF() {
+    SetCutOff(500.0f);
+    SetQ(0.95f);
+}
+
+void C_FC_LPF::SetCutOff(float f) {
+    cutoff = AcotaCorte(f);
+    float w = cutoff * kDosPiLPF / kRate;
+    c = 2.0f - 2.0f * std::cos(w);
+}
+
+void C_FC_LPF::SetQ(float v) { q = AcotaKnob(v, kMaxResonancia); }
+
+void C_FC_LPF::Process(float* data, int frames) {
+    if (data == nullptr) return;
+    for (float* p = data; frames > 0; frames--, p += 2) {
+        float v = (*p - s1) * c + s2;
+        s2 = v * q;
+        s1 = s1 + v;
+        *p = s1;
+    }
+    if (!Finitos(s1, s2)) Reset();
+}
+
+void C_FC_LPF::Reset() { s1 = s2 = 0.0f; }
+
+const char* C_FC_LPF::GetName(int which) { return Nombre(which, "LPF", "Cutoff", "Q"); }
+
+// ---------------------------------------------------------------------------------------------
+
+C_FC_LPF2::C_FC_LPF2() {
+    SetCutOff(500.0f);
+    SetQ(0.95f);
+}
+
+void C_FC_LPF2::SetCutOff(float f) {
+    cutoff = AcotaCorte(f);
+    float w = cutoff * kDosPi / kRate;
+    cosw = std::cos(w);
+    c = 2.0f - 2.0f * cosw;
+}
+
+void C_FC_LPF2::SetQ(float v) {
+    q = v;
+    float fb;
+    if (!(v > 0.0f)) {
+        // The formula gives minus infinity at +0, which is raised to the floor. Negative knobs
+        // (which no instrument produces) go the same way instead of feeding back above 1.
+        fb = kKnobMinimo;
+    } else {
+        float d = cosw - 1.0f;
+        fb = (std::sqrt(2.0f) * std::sqrt(-(d * d * d)) + v * d) / (v * d);
+        // At the lowest cut-offs cos w rounds to 1 and the quotient is 0 / 0; the feedback
+        // tends to 1 there, so it takes the highest stable value.
+        if (std::isnan(fb)) fb = kMaxResonancia;
+    }
+    if (fb < kKnobMinimo) fb = kKnobMinimo;
+    if (fb > kMaxResonancia) fb = kMaxResonancia;
+    realim = fb;
+}
+
+void C_FC_LPF2::Process(float* data, int frames) {
+    if (data == nullptr) return;
+    for (float* p = data; frames > 0; frames--, p += 2) {
+        float v = (*p - s1) * c + s2;
+        s2 = v * realim;
+        s1 = s1 + v;
+        *p = s1;
+    }
+    if (!Finitos(s1, s2)) Reset();
+}
+
+void C_FC_LPF2::Reset() { s1 = s2 = 0.0f; }
+
+const char* C_FC_LPF2::GetName(int which) { return Nombre(which, "LPF 2", "Cutoff", "Q"); }
+
+// ---------------------------------------------------------------------------------------------
+
+C_FC_BandPass::C_FC_BandPass() {
+    SetCutOff(500.0f);
+    SetQ(0.95f);
+}
+
+void C_FC_BandPass::SetCutOff(float f) {
+    cutoff = AcotaCorte(f);
+    cosw = std::cos(cutoff * kDosPi / kRate);
+}
+
+void C_FC_BandPass::SetQ(float v) {
+    // r is the pole radius: at 1 the resonator never stops ringing.
+    r = AcotaKnob(v, kMaxResonancia);
+    // The root is |1 - r e^(2jw)|^2, never below (1 - r)^2; near 1 Hz it is a difference of
+    // nearly equal values that can round below that, even below 0.
+    float k = 1.0f + (r - 4.0f * cosw * cosw + 2.0f) * r;
+    float minimo = (1.0f - r) * (1.0f - r);
+    if (k < minimo) k = minimo;
+    b0 = (1.0f - r) * std::sqrt(k);
+    a2 = -(r * r);
+    a1 = AcotaPolos(2.0f * r * cosw, a2);
+}
+
+void C_FC_BandPass::Process(float* data, int frames) {
+    if (data == nullptr) return;
+    for (float* p = data; frames > 0; frames--, p += 2) {
+        float y = b0 * *p + a1 * y1 + a2 * y2;
+        y2 = y1;
+        y1 = y;
+        *p = y;
+    }
+    if (!Finitos(y1, y2)) Reset();
+}
+
+void C_FC_BandPass::Reset() { y1 = y2 = 0.0f; }
+
+const char* C_FC_BandPass::GetName(int which) { return Nombre(which, "Bandpass", "Freq.", "Amount"); }
+
+// ---------------------------------------------------------------------------------------------
+
+C_FC_Notch::C_FC_Notch() {
+    SetCutOff(500.0f);
+    SetQ(0.95f);
+}
+
+void C_FC_Notch::SetCutOff(float f) {
+    cutoff = AcotaCorte(f);
+    cosw = std::cos(cutoff * kDosPi / kRate);
+}
+
+void C_FC_Notch::SetQ(float v) {
+    // At r = 1 poles and zeros sit together on the unit circle and rounding rings forever.
+    r = AcotaKnob(v, kMaxResonancia);
+    a0 = (1.0f - r) * (1.0f - r) / (2.0f * (1.0f + std::fabs(cosw))) + r;
+    b1 = -2.0f * cosw * a0;
+    a2 = -(r * r);
+    a1 = AcotaPolos(2.0f * r * cosw, a2);
+}
+
+void C_FC_Notch::Process(float* data, int frames) {
+    if (data == nullptr) return;
+    for (float* p = data; frames > 0; frames--, p += 2) {
+        float x = *p;
+        float y = a0 * (x + x2) + b1 * x1 + a1 * y1 + a2 * y2;
+        y2 = y1;
+        y1 = y;
+        x2 = x1;
+        x1 = x;
+        *p = y;
+    }
+    if (!Finitos(x1, x2, y1, y2)) Reset();
+}
+
+void C_FC_Notch::Reset() { x1 = x2 = y1 = y2 = 0.0f; }
+
+const char* C_FC_Notch::GetName(int which) { return Nombre(which, "Notch", "Freq.", "Amount"); }
+
+// ---------------------------------------------------------------------------------------------
+
+C_FC_LPF3::C_FC_LPF3() { SetQ(0.95f); }
+
+void C_FC_LPF3::SetQ(float v) {
+    // 1 passes the input unchanged; far above it the smoother would overshoot and grow.
+    a = AcotaKnob(v, 1.0f);
+}
+
+void C_FC_LPF3::Process(float* data, int frames) {
+    if (data == nullptr) return;
+    for (float* p = data; frames > 0; frames--, p += 2) {
+        y = y + (*p - y) * a;
+        *p = y;
+    }
+    if (!std::isfinite(y)) Reset();
+}
+
+void C_FC_LPF3::Reset() { y = 0.0f; }
+
+const char* C_FC_LPF3::GetName(int which) { return Nombre(which, "LPF 3", "None", "Amount"); }
+
+// ---------------------------------------------------------------------------------------------
+
+C_FC_Allpass::C_FC_Allpass() {
+    SetCutOff(500.0f);
+    SetQ(0.95f);
+}
+
+void C_FC_Allpass::SetCutOff(float f) {
+    cutoff = AcotaCorte(f);
+    float w = cutoff * kDosPi / kRate;
+    cosw = std::cos(w);
+    sinw = std::sin(w);
+}
+
+void C_FC_Allpass::SetQ(float v) {
+    // r is the pole radius, as for the band-pass.
+    r = AcotaKnob(v, kMaxResonancia);
+    float c = cosw, s = sinw;
+    b0 = r * r;
+    b1 = -2.0f * r * c;
+    b2 = s * s + c * c;
+    a2 = -((s * r) * (s * r) + (c * r) * (c * r));
+    a1 = AcotaPolos(2.0f * r * c, a2);
+}
+
+void C_FC_Allpass::Process(float* data, int frames) {
+    if (data == nullptr) return;
+    for (float* p = data; frames > 0; frames--, p += 2) {
+        float x = *p;
+        float y = b0 * x + b1 * x1 + b2 * x2 + a1 * y1 + a2 * y2;
+        y2 = y1;
+        y1 = y;
+        x2 = x1;
+        x1 = x;
+        *p = y;
+    }
+    if (!Finitos(x1, x2, y1, y2)) Reset();
+}
+
+void C_FC_Allpass::Reset() { x1 = x2 = y1 = y2 = 0.0f; }
+
+const char* C_FC_Allpass::GetName(int which) { return Nombre(which, "Allpass", "Freq.", "Amount"); }
+
+// ---------------------------------------------------------------------------------------------
+
+void C_FC_DCremoval::Process(float* data, int frames) {
+    if (data == nullptr) return;
+    for (float* p = data; frames > 0; frames--, p += 2) {
+        float x = *p;
+        float v = (x - s) * 0.000004567f + m;
+        s = s + v;
+        m = v * 0.96f;
+        *p = x - s;
+    }
+    if (!Finitos(s, m)) Reset();
+}
+
+void C_FC_DCremoval::Reset() { s = m = 0.0f; }
+
+const char* C_FC_DCremoval::GetName(int which) { return Nombre(which, "DC Removal", "None", "None"); }
+
+// ---------------------------------------------------------------------------------------------
+
+C_FC_LowSelf::C_FC_LowSelf() { CalculaEstantes(); }
+
+void C_FC_LowSelf::SetCutOff(float v) {
+    valorgraves = v;
+    gananciagraves = AcotaGananciaEQ(v * 30.0f / 6500.0f - 15.0f);
+}
+
+void C_FC_LowSelf::SetQ(float v) {
+    gananciaagudos = AcotaGananciaEQ(v * 60.0f - 30.0f);
+    CalculaEstantes();
+}
+
+namespace {
+
+struct Coefs {
+    float b0, b1, b2, a0, a1, a2;
+};
+
+// Shelving biquads with shelf slope 1 (Audio EQ Cookbook).
+Coefs Estante(float f0, float ganancia, bool agudos) {
+    float A = std::pow(10.0f, ganancia / 40.0f);
+    float w = kDosPi * f0 / kRate;
+    float cs = std::cos(w);
+    float sn = std::sin(w);
+    const float pendiente = 1.0f;
+    float alpha = sn / 2.0f * std::sqrt((A + 1.0f / A) * (1.0f / pendiente - 1.0f) + 2.0f);
+    float k = 2.0f * std::sqrt(A) * alpha;
+    Coefs r;
+    if (agudos) {
+        r.b0 = A * ((A + 1.0f) + (A - 1.0f) * cs + k);
+        r.b1 = -2.0f * A * ((A - 1.0f) + (A + 1.0f) * cs);
+        r.b2 = A * ((A + 1.0f) + (A - 1.0f) * cs - k);
+        r.a0 = (A + 1.0f) - (A - 1.0f) * cs + k;
+        r.a1 = 2.0f * ((A - 1.0f) - (A + 1.0f) * cs);
+        r.a2 = (A + 1.0f) - (A - 1.0f) * cs - k;
+    } else {
+        r.b0 = A * ((A + 1.0f) - (A - 1.0f) * cs + k);
+        r.b1 = 2.0f * A * ((A - 1.0f) - (A + 1.0f) * cs);
+        r.b2 = A * ((A + 1.0f) - (A - 1.0f) * cs - k);
+        r.a0 = (A + 1.0f) + (A - 1.0f) * cs + k;
+        r.a1 = -2.0f * ((A - 1.0f) + (A + 1.0f) * cs);
+        r.a2 = (A + 1.0f) + (A - 1.0f) * cs - k;
+    }
+    return r;
+}
+
+}  // namespace
+
+void C_FC_LowSelf::CalculaEstantes() {
+    Biquad* bandas[2] = {&agudos, &graves};
+    const Coefs cs[2] = {Estante(12000.0f, gananciaagudos, true), Estante(160.0f, gananciagraves, false)};
+    for (int i = 0; i < 2; i++) {
+        bandas[i]->b0 = cs[i].b0 / cs[i].a0;
+        bandas[i]->b1 = cs[i].b1 / cs[i].a0;
+        bandas[i]->b2 = cs[i].b2 / cs[i].a0;
+        bandas[i]->a1 = cs[i].a1 / cs[i].a0;
+        bandas[i]->a2 = cs[i].a2 / cs[i].a0;
+    }
+}
+
+void C_FC_LowSelf::Process(float* data, int frames) {
+    if (data == nullptr) return;
+    Biquad& h = agudos;
+    Biquad& l = graves;
+    for (float* p = data; frames > 0; frames--, p += 2) {
+        float x = *p;
+        float yh = h.b0 * x + h.b1 * h.x1 + h.b2 * h.x2 - h.a1 * h.y1 - h.a2 * h.y2;
+        h.x2 = h.x1;
+        h.x1 = x;
+        h.y2 = h.y1;
+        h.y1 = yh;
+        float yl = l.b0 * x + l.b1 * l.x1 + l.b2 * l.x2 - l.a1 * l.y1 - l.a2 * l.y2;
+        l.x2 = l.x1;
+        l.x1 = x;
+        l.y2 = l.y1;
+        l.y1 = yl;
+        *p = (yh + yl) * 0.5f;
+    }
+    if (!Finitos(h.x1, h.x2, h.y1, h.y2) || !Finitos(l.x1, l.x2, l.y1, l.y2)) Reset();
+}
+
+void C_FC_LowSelf::Reset() {
+    agudos.x1 = agudos.x2 = agudos.y1 = agudos.y2 = 0.0f;
+    graves.x1 = graves.x2 = graves.y1 = graves.y2 = 0.0f;
+}
+
+const char* C_FC_LowSelf::GetName(int which) { return Nombre(which, "EQ", "LOW", "HIGH"); }
+
+// ---------------------------------------------------------------------------------------------
+
+C_FiltroCanal* CreaFiltroCanal(int kind) {
+    C_FiltroCanal* f;
+    switch (kind) {
+        case 1: f = new C_FC_LPF2P; break;
+        case 2: f = new C_FC_LPF; break;
+        case 3: f = new C_FC_LPF2; break;
+        case 4: f = new C_FC_BandPass; break;
+        case 5: f = new C_FC_Notch; break;
+        case 6: f = new C_FC_LPF3; break;
+        case 7: f = new C_FC_Allpass; break;
+        case 8: f = new C_FC_DCremoval; break;
+        default: return new C_FiltroCanal;
+    }
+    if (kind <= 3) {
+        f->SetCutOff(500.0f);
+        f->SetQ(0.95f);
+    }
+    f->Reset();
+    return f;
+}
