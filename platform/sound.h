@@ -41,3 +41,7 @@ public:
     virtual void UnInit();
     virtual ITimer* GetTimer() = 0;
 };
+
+// The sound output driver of an output kind; each build links its own set. Null for a kind the
+// build does not have.
+C_DriverSnd* CreateDriverSnd(int kind);

@@ -217,6 +217,8 @@ std::string FakePlatform::directorio = "/fake";
 std::vector<FakeFile> FakePlatform::ficheros;
 std::vector<std::string> FakePlatform::mensajes;
 int FakePlatform::esperas = 0;
+std::vector<int> FakePlatform::driversPedidos;
+bool FakePlatform::resultadoInitDriver = true;
 
 void FakePlatform::Reset() {
     reloj = 0;
@@ -225,6 +227,8 @@ void FakePlatform::Reset() {
     directorio = "/fake";
     ficheros.clear();
     mensajes.clear();
+    driversPedidos.clear();
+    resultadoInitDriver = true;
     esperas = 0;
     System::FindClose();
 }
@@ -300,3 +304,13 @@ unsigned int GetNumMidiInDevices() { return FakePlatform::numMidiIn; }
 unsigned int GetNumMidiOutDevices() { return FakePlatform::numMidiOut; }
 CCPUScan* CreateCPUSCan() { return new (std::nothrow) CFakeCPUScan; }
 CMyWindow* CreateMyWindow() { return new (std::nothrow) CFakeWindow; }
+
+C_DriverSnd* CreateDriverSnd(int kind) {
+    FakePlatform::driversPedidos.push_back(kind);
+    CFakeDriverSnd* d = new (std::nothrow) CFakeDriverSnd;
+    if (d) {
+        d->tipo = kind;
+        d->resultadoInit = FakePlatform::resultadoInitDriver;
+    }
+    return d;
+}

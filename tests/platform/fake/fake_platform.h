@@ -11,10 +11,15 @@
 //   drv.GetFakeTimer()->Fire();      // one pass: the callback reads the position and mixes
 //   drv.envios                       // every MandaBuffer: frames, position, 16-bit samples
 //
+// CreateDriverSnd answers a new CFakeDriverSnd for any kind (recorded in its `tipo` and in
+// FakePlatform::driversPedidos), so a mixer started with C_Mixer::Init drives a fake too:
+// reach it through C_Mixer::DameDriver() or CFakeDriverSnd::Ultimo().
+//
 // Every fake registers itself while alive: T::Vivos() lists the live objects of a kind in
 // creation order and T::Ultimo() is the newest (null when none); objects leave the list when
 // deleted, so it never holds a dangling pointer. FakePlatform::Reset() sets the clock, device
-// counts, directory and message records back to their start values (it deletes nothing).
+// counts, driver settings, directory and message records back to their start values (it deletes
+// nothing).
 #pragma once
 
 #include <algorithm>
@@ -118,6 +123,7 @@ public:
     std::vector<int16_t> TodasLasMuestras() const;
 
     bool resultadoInit = true;
+    int tipo = -1;  // the kind CreateDriverSnd was asked for (-1 when built directly)
     // What Init received.
     int initRate = 0;
     int initFlag = 0;
@@ -254,5 +260,7 @@ struct FakePlatform {
     static std::vector<FakeFile> ficheros;
 
     static std::vector<std::string> mensajes;  // MessageBox_ texts
+    static std::vector<int> driversPedidos;    // kinds asked of CreateDriverSnd, in order
+    static bool resultadoInitDriver;           // resultadoInit of the drivers it makes (true)
     static int esperas;                        // WaitMessage calls
 };

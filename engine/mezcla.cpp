@@ -1,0 +1,576 @@
+// One block of the mix: voices with interpolation, ramps and loops, the voice filters, synths,
+// sub-groups, the effect slots with their sends and routes, the master inserts and the clamp.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/cancion.h"
+#include "engine/filtros.h"
+#include "engine/mixer.h"
+#include "engine/sndplayer.h"
+#include "platform/cpuscan.h"
+#include "platform/midi.h"
+#include "platform/system.h"
+#include "plugins/host/plugin.h"
+
+float spline[1024][4];
+
+namespace {
+
+constexpr uint64_t kMascaraFraccion = (1u << kBitsFraccion) - 1;
+constexpr float kEscala = 32768.0f;
+constexpr float kLimite = 32764.0f;
+constexpr int kNumSlotsEnvio = 8;  // slots 0..7 take sends and routes, 8 and 9 are master inserts
+
+// Catmull-Rom weights, ready before anything can mix.
+struct IniciaSpline {
+    IniciaSpline() {
+        for (int i = 0; i < 1024; i++) {
+            const double x = i / 1024.0;
+            const double x2 = x * x, x3 = x2 * x;
+            spline[i][0] = static_cast<float>(-0.5 * x3 + x2 - 0.5 * x);
+            spline[i][1] = static_cast<float>(1.5 * x3 - 2.5 * x2 + 1.0);
+            spline[i][2] = static_cast<float>(-1.5 * x3 + 2.0 * x2 + 0.5 * x);
+            spline[i][3] = static_cast<float>(0.5 * x3 - 0.5 * x2);
+        }
+    }
+} iniciaspline;
+
+// True when any of n values (every paso-th) is NaN or infinite: x * 0 is 0 only for finite x.
+bool NoFinito(const float* p, int n, int paso) {
+    float s = 0.0f;
+    for (int i = 0; i < n; i++) s += p[i * paso] * 0.0f;
+    return s != s;
+}
+
+void Ceros(float* p, int n, int paso) {
+    for (int i = 0; i < n; i++) p[i * paso] = 0.0f;
+}
+
+// One sample (both sides for stereo data) at p; F values a frame; atras = moving backwards.
+template <int F, int INTERP>
+inline void Lee(const float* p, uint64_t fraccion, bool atras, float& l, float& r) {
+    if (INTERP == INTERPOLACION_NINGUNA) {
+        l = p[0];
+        r = F == 2 ? p[1] : l;
+    } else if (INTERP == INTERPOLACION_CUBICA) {
+        const float* w = spline[fraccion >> 8];
+        const int d = atras ? -F : F;
+        l = w[0] * p[-d] + w[1] * p[0] + w[2] * p[d] + w[3] * p[2 * d];
+        r = F == 2 ? w[0] * p[1 - d] + w[1] * p[1] + w[2] * p[1 + d] + w[3] * p[1 + 2 * d] : l;
+    } else {
+        const float t = ListaFlot[fraccion >> 8];
+        const int d = atras ? -F : F;
+        l = (1.0f - t) * p[0] + t * p[d];
+        r = F == 2 ? (1.0f - t) * p[1] + t * p[1 + d] : l;
+    }
+}
+
+// Renders frames of voice v into out (interleaved pairs). Sets *rampa when the voice fades out
+// while inactive in this call. Positions are handled as offsets from the sample start, every
+// limit clamped into the data, so nothing outside the spare values is ever read.
+template <int F, int INTERP>
+void RenderizaVoz(C_CanalMixer* v, float* out, uint32_t frames, bool* rampa) {
+    *rampa = false;
+    if (!v->activo && v->rampasalida <= 0) {
+        v->rampasalida = 0;
+        return;
+    }
+    const float* base = v->inicio;
+    if (!base || !v->pos) {
+        v->activo = 0;
+        v->rampasalida = 0;
+        return;
+    }
+
+    int64_t fin = v->fin ? std::max<int64_t>(0, v->fin - base) : 0;
+    fin -= fin % F;
+    int64_t li = v->loopini ? std::clamp<int64_t>(v->loopini - base, 0, fin) : 0;
+    li -= li % F;
+    int64_t lf = v->loopfin ? std::clamp<int64_t>(v->loopfin - base, li, fin) : li;
+    lf -= lf % F;
+    const int64_t largo = lf - li;
+    const int tipo = (v->tipoloop == 1 || v->tipoloop == 2) && largo >= F ? v->tipoloop : 0;
+    int64_t idx = std::clamp<int64_t>(v->pos - base, 0, fin);
+    idx -= idx % F;
+    bool atras = tipo == 2 && v->direccion;
+    uint64_t fr = v->fraccion & kMascaraFraccion;
+    const uint64_t paso = v->paso;
+    float gi = v->gainizq, gd = v->gainder;
+
+    // Brings the position back into the part being played; false at the end of an unlooped
+    // sample. A step longer than the loop wraps by the remainder instead of going round.
+    auto Normaliza = [&]() -> bool {
+        if (!atras) {
+            const int64_t limite = tipo ? lf : fin;
+            if (idx < limite) return true;
+            if (tipo == 0) return false;
+            if (tipo == 1) {
+                idx = li + (idx - lf) % largo;
+                return true;
+            }
+            idx = lf - F;
+            atras = true;
+            if (idx > li) return true;
+        } else if (idx > li) {
+            return true;
+        }
+        idx = li;
+        atras = false;
+        return true;
+    };
+    auto Avanza = [&]() {
+        fr += paso;
+        const int64_t n = static_cast<int64_t>(fr >> kBitsFraccion) * F;
+        fr &= kMascaraFraccion;
+        idx += atras ? -n : n;
+    };
+
+    uint32_t n = 0;
+    while (n < frames && v->activo) {
+        if (!Normaliza()) {
+            // End of the data: fade out from where the gains are instead of cutting.
+            v->activo = 0;
+            v->pasosrampa = 0;
+            v->rampasalida = kMuestrasRampaSalida;
+            v->rampasalidaizq = -gi / kMuestrasRampaSalida;
+            v->rampasalidader = -gd / kMuestrasRampaSalida;
+            break;
+        }
+        if (v->pasosrampa) {
+            gi += v->rampaizq;
+            gd += v->rampader;
+            v->pasosrampa--;
+        }
+        float l, r;
+        Lee<F, INTERP>(base + idx, fr, atras, l, r);
+        out[2 * n] = l * gi;
+        out[2 * n + 1] = r * gd;
+        n++;
+        Avanza();
+    }
+    if (v->activo) Normaliza();
+
+    if (n < frames && !v->activo) {
+        if (v->rampasalida > 0) *rampa = true;
+        while (n < frames && v->rampasalida > 0) {
+            // Fading: the position moves but never loops; it rests on the limit.
+            if (!atras) {
+                const int64_t limite = tipo ? lf : fin;
+                if (idx > limite) idx = limite;
+            } else if (idx <= li) {
+                idx = li;
+                atras = false;
+            }
+            gi += v->rampasalidaizq;
+            gd += v->rampasalidader;
+            v->rampasalida--;
+            float l, r;
+            Lee<F, INTERP>(base + idx, fr, atras, l, r);
+            out[2 * n] = l * gi;
+            out[2 * n + 1] = r * gd;
+            n++;
+            Avanza();
+        }
+        if (n > 0 || *rampa)
+            for (; n < frames; n++) out[2 * n] = out[2 * n + 1] = 0.0f;
+    }
+
+    v->pos = v->inicio + std::clamp<int64_t>(idx, 0, fin);
+    v->fraccion = static_cast<uint32_t>(fr);
+    v->direccion = atras ? 1 : 0;
+    v->gainizq = gi;
+    v->gainder = gd;
+}
+
+template <int F>
+void RenderizaSegun(int interpolacion, C_CanalMixer* v, float* out, uint32_t frames, bool* rampa) {
+    switch (interpolacion) {
+        case INTERPOLACION_NINGUNA:
+            RenderizaVoz<F, INTERPOLACION_NINGUNA>(v, out, frames, rampa);
+            break;
+        case INTERPOLACION_CUBICA:
+            RenderizaVoz<F, INTERPOLACION_CUBICA>(v, out, frames, rampa);
+            break;
+        default:
+            RenderizaVoz<F, INTERPOLACION_LINEAL>(v, out, frames, rampa);
+            break;
+    }
+}
+
+// Adds (or, for the first contribution, writes) interleaved pairs into an effect bus: pairs
+// for a stereo-in effect, left + right as one value a frame for a mono-in one.
+void AEnvio(float* bus, const float* src, int frames, float fi, float fd, bool estereo, bool& senal) {
+    if (estereo) {
+        if (senal) {
+            for (int i = 0; i < frames; i++) {
+                bus[2 * i] += src[2 * i] * fi;
+                bus[2 * i + 1] += src[2 * i + 1] * fd;
+            }
+        } else {
+            for (int i = 0; i < frames; i++) {
+                bus[2 * i] = src[2 * i] * fi;
+                bus[2 * i + 1] = src[2 * i + 1] * fd;
+            }
+        }
+    } else if (senal) {
+        for (int i = 0; i < frames; i++) bus[i] += (src[2 * i] + src[2 * i + 1]) * fi;
+    } else {
+        for (int i = 0; i < frames; i++) bus[i] = (src[2 * i] + src[2 * i + 1]) * fi;
+    }
+    senal = true;
+}
+
+// Adds interleaved pairs with a gain per side; the first contribution writes.
+void APares(float* dst, const float* src, int frames, float fi, float fd, bool& senal) {
+    if (senal) {
+        for (int i = 0; i < frames; i++) {
+            dst[2 * i] += src[2 * i] * fi;
+            dst[2 * i + 1] += src[2 * i + 1] * fd;
+        }
+    } else {
+        for (int i = 0; i < frames; i++) {
+            dst[2 * i] = src[2 * i] * fi;
+            dst[2 * i + 1] = src[2 * i + 1] * fd;
+        }
+    }
+    senal = true;
+}
+
+}  // namespace
+
+void C_Mixer::ActualizaCanal(float* out, C_CanalMixer* voz, uint32_t frames, bool* rampa) {
+    if (voz && voz->canales == 2)
+        ActualizaCanalStereo(out, voz, frames, rampa);
+    else
+        ActualizaCanalMono(out, voz, frames, rampa);
+}
+
+void C_Mixer::ActualizaCanalMono(float* out, C_CanalMixer* voz, uint32_t frames, bool* rampa) {
+    bool nada = false;
+    if (!rampa) rampa = &nada;
+    *rampa = false;
+    if (!voz || !out) return;
+    RenderizaSegun<1>(interpolacion, voz, out, std::min<uint32_t>(frames, kTamBus / 2), rampa);
+}
+
+void C_Mixer::ActualizaCanalStereo(float* out, C_CanalMixer* voz, uint32_t frames, bool* rampa) {
+    bool nada = false;
+    if (!rampa) rampa = &nada;
+    *rampa = false;
+    if (!voz || !out) return;
+    RenderizaSegun<2>(interpolacion, voz, out, std::min<uint32_t>(frames, kTamBus / 2), rampa);
+}
+
+bool C_Mixer::Mezcla(int frames) {
+    bool fin = false;
+    if (frames <= 0) return false;
+    // Every bus holds one block of at most this many frames.
+    frames = std::min(frames, kMaxFramesBloque);
+    bytespaso = static_cast<uint32_t>(frames) * 4u;
+    std::memset(BUFFER_MEZCLA, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
+    ZonaFin(6);
+
+    C_Cancion* cancion = DameCancion();
+    // Samples per tick: never below one frame, whatever tempo or rate produced it.
+    const float sptf = samplestick;
+    const int spt = sptf >= 1.0f ? static_cast<int>(std::min(sptf, 1.0e9f)) : 1;
+    int hecho = mezcladostick >= 0.0f ? static_cast<int>(std::min(mezcladostick, 1.0e9f)) : 0;
+    hecho = std::min(hecho, spt);
+    int desp = 0;  // float offset of the chunk in the block
+    int quedan = frames;
+
+    bool sonando[kNumVoces];
+    bool sonandov[kNumVocesVirtuales];
+    bool filtraizq[kNumVoces + kNumVocesVirtuales];
+    bool filtrader[kNumVoces + kNumVocesVirtuales];
+
+    while (quedan > 0) {
+        ZonaInicio(1);
+        int chunk = spt > hecho ? spt - hecho : spt;
+        chunk = std::min(chunk, quedan);
+
+        // Voices.
+        for (int i = 0; i < kNumVoces; i++) {
+            sonando[i] = false;
+            C_CanalMixer* v = i < numcanales ? DameCanal(i) : nullptr;
+            if (!v) continue;
+            bool rampa = false;
+            ActualizaCanal(BUFFERMIXERTEMPORAL[i] + desp, v, static_cast<uint32_t>(chunk), &rampa);
+            sonando[i] = v->activo || rampa;
+        }
+        for (int i = 0; i < kNumVocesVirtuales; i++) {
+            sonandov[i] = false;
+            C_CanalMixer* v = i < numcanalesvirtuales ? DameCanalVirtual(i) : nullptr;
+            if (!v) continue;
+            bool rampa = false;
+            ActualizaCanal(BUFFERMIXERTEMPORALVIRTUAL[i] + desp, v, static_cast<uint32_t>(chunk), &rampa);
+            sonandov[i] = v->activo || rampa;
+        }
+        hecho += chunk;
+        ZonaFin(1);
+
+        // Filter scan: a side whose peak stays within 1.0 is not worth filtering.
+        ZonaInicio(3);
+        for (int k = 0; k < kNumVoces + kNumVocesVirtuales; k++) {
+            filtraizq[k] = filtrader[k] = false;
+            const bool virt = k >= kNumVoces;
+            const int i = virt ? k - kNumVoces : k;
+            C_CanalMixer* v = virt ? DameCanalVirtual(i) : DameCanal(i);
+            if (!v || !v->filtroon || !(virt ? sonandov[i] : sonando[i])) continue;
+            const float* b = (virt ? BUFFERMIXERTEMPORALVIRTUAL[i] : BUFFERMIXERTEMPORAL[i]) + desp;
+            float picoi = 0.0f, picod = 0.0f;
+            for (int f = 0; f < chunk; f++) {
+                picoi = std::max(picoi, std::fabs(b[2 * f]));
+                picod = std::max(picod, std::fabs(b[2 * f + 1]));
+            }
+            filtraizq[k] = picoi > 1.0f;
+            filtrader[k] = picod > 1.0f;
+        }
+        ZonaFin(3);
+
+        ZonaInicio(2);
+        for (int k = 0; k < kNumVoces + kNumVocesVirtuales; k++) {
+            if (!filtraizq[k] && !filtrader[k]) continue;
+            const bool virt = k >= kNumVoces;
+            const int i = virt ? k - kNumVoces : k;
+            C_CanalMixer* v = virt ? DameCanalVirtual(i) : DameCanal(i);
+            if (!v) continue;
+            float* b = (virt ? BUFFERMIXERTEMPORALVIRTUAL[i] : BUFFERMIXERTEMPORAL[i]) + desp;
+            // A filter that blew up is silenced and restarted rather than heard.
+            if (filtraizq[k] && v->filtroizq) {
+                v->filtroizq->Process(b, chunk);
+                if (NoFinito(b, chunk, 2)) {
+                    Ceros(b, chunk, 2);
+                    v->filtroizq->Reset();
+                }
+            }
+            if (filtrader[k] && v->filtroder) {
+                v->filtroder->Process(b + 1, chunk);
+                if (NoFinito(b + 1, chunk, 2)) {
+                    Ceros(b + 1, chunk, 2);
+                    v->filtroder->Reset();
+                }
+            }
+        }
+
+        // Synths render their chunk.
+        CSynth* synths[kMaxSynths] = {};
+        if (cancion) {
+            for (int s = 0; s < kMaxSynths; s++) {
+                CSynth* sy = cancion->DameSynth(s);
+                if (!sy) continue;
+                synths[s] = sy;
+                std::memset(sy->buffer + desp, 0, sizeof(float) * 2 * static_cast<size_t>(chunk));
+                sy->SetOn(false);
+                sy->Process(sy->buffer + desp, chunk, 0);
+            }
+        }
+        ZonaFin(2);
+
+        // Sub-groups.
+        ZonaInicio(1);
+        int mascarasg = 0;
+        if (cancion) {
+            for (int g = 0; g < 4; g++) {
+                bool senal = false;
+                float* bus = subgrupos[g] + desp;
+                for (int i = 0; i < numcanales && i < kNumVoces; i++) {
+                    C_CanalMixer* v = DameCanal(i);
+                    if (!v || !sonando[i] || v->muteinstr || !(v->mascarasubgrupos & (1u << g))) continue;
+                    APares(bus, BUFFERMIXERTEMPORAL[i] + desp, chunk, v->gain1, v->gain2, senal);
+                }
+                for (CSynth* sy : synths) {
+                    if (!sy || sy->muted || !sy->subgrupos[g]) continue;
+                    const float k = kEscala * 2.0f * sy->gain;
+                    APares(bus, sy->buffer + desp, chunk, k * (1.0f - sy->balance), k * sy->balance, senal);
+                }
+                if (senal) mascarasg |= 1 << g;
+            }
+        }
+        ZonaFin(1);
+
+        // Effect slots 0..7: sends in, process, routes and output.
+        int mascaraef = 0;
+        for (int e = 0; e < kNumSlotsEnvio; e++) {
+            CEffect* ef = efectos[e];
+            if (!ef || !ef->on) continue;
+            ZonaInicio(32 + e);
+            const bool ein = ef->IsStereoIn();
+            const bool eout = ef->IsStereoOut();
+            float* bus = buses[e] + desp / 2;
+            bool senal = (mascaraef >> e) & 1;  // an earlier slot's route may have written it
+
+            for (int i = 0; i < numcanales && i < kNumVoces; i++) {
+                C_CanalMixer* v = DameCanal(i);
+                if (!v || !sonando[i] || v->muteinstr || !(v->mascaraenvios & (1u << e))) continue;
+                const float f = v->nivelesenvio[e] / kEscala;
+                AEnvio(bus, BUFFERMIXERTEMPORAL[i] + desp, chunk, f, f, ein, senal);
+            }
+            for (int i = 0; i < numcanalesvirtuales && i < kNumVocesVirtuales; i++) {
+                C_CanalMixer* v = DameCanalVirtual(i);
+                if (!v || !sonandov[i] || v->muteinstr || !(v->mascaraenvios & (1u << e))) continue;
+                const float f = v->nivelesenvio[e] / kEscala;
+                AEnvio(bus, BUFFERMIXERTEMPORALVIRTUAL[i] + desp, chunk, f, f, ein, senal);
+            }
+            for (CSynth* sy : synths) {
+                if (!sy || sy->muted || !sy->envios[e].on) continue;
+                const float f = sy->envios[e].nivel;
+                AEnvio(bus, sy->buffer + desp, chunk, f, f, ein, senal);
+            }
+            if (cancion) {
+                for (int g = 0; g < 4; g++) {
+                    C_SubGrupo* sg = cancion->DameSubGrupo(g);
+                    if (!sg || !sg->on || !(mascarasg & (1 << g))) continue;
+                    for (int j = 0; j < kNumRutas; j++) {
+                        if (!sg->envioon[j] || sg->enviodestino[j] != e) continue;
+                        // The bus is on the 16-bit scale; effects take the 1.0 scale.
+                        const float f = sg->envionivel[j] / kEscala;
+                        AEnvio(bus, subgrupos[g] + desp, chunk, f, f, ein, senal);
+                    }
+                }
+            }
+            ZonaFin(32 + e);
+
+            ZonaInicio(8 + e);
+            if (senal) {
+                ef->Process(bus, chunk, 0);
+            } else {
+                // Silence in: give the effect a clean bus, whatever it reads.
+                std::memset(bus, 0, sizeof(float) * (ein ? 2 : 1) * static_cast<size_t>(chunk));
+                if (ef->Process(bus, chunk, 1) != 0) senal = true;
+            }
+            const int nsalida = (eout ? 2 : 1) * chunk;
+            if (NoFinito(bus, nsalida, 1)) {
+                // A broken effect is muted for this chunk instead of poisoning the master.
+                Ceros(bus, nsalida, 1);
+                senal = false;
+            }
+            if (senal) mascaraef |= 1 << e;
+            ZonaFin(8 + e);
+
+            ZonaInicio(64 + e);
+            if (senal && !ef->mute) {
+                const float gain = ef->gain, bal = ef->balance;
+                if (C_RutaEfecto* ruta = cancion ? cancion->DameRuta(e) : nullptr) {
+                    for (int j = 0; j < kNumRutas; j++) {
+                        const int t = ruta->destino[j];
+                        // Routes only feed later slots that take sends.
+                        if (t <= e || t >= kNumSlotsEnvio || !ruta->on[j]) continue;
+                        CEffect* dest = efectos[t];
+                        if (!dest || !dest->on) continue;
+                        float* bt = buses[t] + desp / 2;
+                        const float k = ruta->nivel[j] * gain;
+                        const bool tin = dest->IsStereoIn();
+                        if (eout && tin) {
+                            for (int f = 0; f < chunk; f++) {
+                                bt[2 * f] = bus[2 * f] * k * (1.0f - bal);
+                                bt[2 * f + 1] = bus[2 * f + 1] * k * bal;
+                            }
+                        } else if (eout) {
+                            for (int f = 0; f < chunk; f++) bt[f] = (bus[2 * f] + bus[2 * f + 1]) * k * 0.5f;
+                        } else if (tin) {
+                            for (int f = 0; f < chunk; f++) {
+                                bt[2 * f] = bus[f] * k * (1.0f - bal);
+                                bt[2 * f + 1] = bus[f] * k * bal;
+                            }
+                        } else {
+                            for (int f = 0; f < chunk; f++) bt[f] = bus[f] * k;
+                        }
+                        mascaraef |= 1 << t;
+                    }
+                }
+                const float fi = kEscala * gain * (1.0f - bal);
+                const float fd = kEscala * gain * bal;
+                float* m = BUFFER_MEZCLA + desp;
+                if (eout) {
+                    for (int f = 0; f < chunk; f++) {
+                        m[2 * f] += bus[2 * f] * fi;
+                        m[2 * f + 1] += bus[2 * f + 1] * fd;
+                    }
+                } else {
+                    for (int f = 0; f < chunk; f++) {
+                        m[2 * f] += bus[f] * fi;
+                        m[2 * f + 1] += bus[f] * fd;
+                    }
+                }
+            }
+            ZonaFin(64 + e);
+        }
+
+        // Output to the master.
+        ZonaInicio(4);
+        float* m = BUFFER_MEZCLA + desp;
+        bool hay = true;  // the master block is cleared, so every contribution adds
+        for (int i = 0; i < numcanales && i < kNumVoces; i++) {
+            C_CanalMixer* v = DameCanal(i);
+            if (!v || !sonando[i] || !v->waveout || v->muteinstr) continue;
+            APares(m, BUFFERMIXERTEMPORAL[i] + desp, chunk, v->gain1, v->gain2, hay);
+        }
+        for (int i = 0; i < numcanalesvirtuales && i < kNumVocesVirtuales; i++) {
+            C_CanalMixer* v = DameCanalVirtual(i);
+            if (!v || !sonandov[i] || !v->waveout || v->muteinstr) continue;
+            APares(m, BUFFERMIXERTEMPORALVIRTUAL[i] + desp, chunk, v->gain1, v->gain2, hay);
+        }
+        for (CSynth* sy : synths) {
+            if (!sy || sy->muted || !sy->waveout) continue;
+            const float k = kEscala * 2.0f * sy->gain;
+            const float fi = k * (1.0f - sy->balance), fd = k * sy->balance;
+            const float* o = sy->buffer + desp;
+            if (sy->IsStereoOut()) {
+                APares(m, o, chunk, fi, fd, hay);
+            } else {
+                for (int f = 0; f < chunk; f++) {
+                    m[2 * f] += o[f] * fi;
+                    m[2 * f + 1] += o[f] * fd;
+                }
+            }
+        }
+        if (cancion) {
+            for (int g = 0; g < 4; g++) {
+                C_SubGrupo* sg = cancion->DameSubGrupo(g);
+                if (!sg || !sg->on || !(mascarasg & (1 << g))) continue;
+                APares(m, subgrupos[g] + desp, chunk, sg->gain, sg->gain, hay);
+            }
+        }
+
+        mascaraefectos = mascaraef;
+        mascarasubgrupos = mascarasg;
+        ZonaFin(4);
+        ZonaInicio(7);
+        desp += 2 * chunk;
+        if (hecho >= spt) {
+            hecho -= spt;
+            // Every tick runs, also after one that ended the song.
+            if (HazTick()) fin = true;
+        }
+        ZonaFin(7);
+        quedan -= chunk;
+    }
+    mezcladostick = static_cast<float>(hecho);
+
+    // Master inserts: only effects that take and give stereo run on the block itself.
+    for (int e = kNumSlotsEnvio; e < 10; e++) {
+        CEffect* ef = efectos[e];
+        if (!ef || !ef->on) continue;
+        if (ef->IsStereoIn() && ef->IsStereoOut()) {
+            ef->Process(BUFFER_MEZCLA, frames, 0);
+            if (NoFinito(BUFFER_MEZCLA, 2 * frames, 1)) Ceros(BUFFER_MEZCLA, 2 * frames, 1);
+        }
+        std::memcpy(buses[e], BUFFER_MEZCLA, sizeof(float) * static_cast<size_t>(frames));
+    }
+
+    const uint32_t ahora = System::GetTickCount();
+    for (int d = 0; d < 16; d++)
+        if (midiout[d]) midiout[d]->SendTailMessages(ahora);
+
+    ZonaInicio(96);
+    const float amp = amplificacion;
+    for (int i = 0; i < 2 * frames; i++) {
+        const float x = amp * BUFFER_MEZCLA[i];
+        BUFFER_MEZCLA[i] = x > kLimite ? kLimite : (x < -kLimite ? -kLimite : (x == x ? x : 0.0f));
+    }
+    ZonaFin(96);
+    return fin;
+}
