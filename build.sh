@@ -30,8 +30,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 case "$mode" in
   run)
     install_packages "${run_packages[@]}"
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_TESTS=OFF
-    cmake --build build -j"$jobs"
+    cmake --preset release
+    cmake --build --preset release -j"$jobs"
     if [ -x build/tracker-sdl ]; then
       cd build && exec ./tracker-sdl
     fi
@@ -39,11 +39,15 @@ case "$mode" in
     ;;
   test)
     install_packages "${test_packages[@]}"
-    cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_BUILD_TESTS=ON
-    cmake --build build-tests -j"$jobs"
-    cd build-tests
     export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-    ctest --output-on-failure -j"$jobs"
+    # The threaded engine tests under ThreadSanitizer, then everything under AddressSanitizer,
+    # then the plain build whose summary closes the run.
+    for preset in tsan asan tests; do
+      echo "== $preset"
+      cmake --preset "$preset"
+      cmake --build --preset "$preset" -j"$jobs"
+      ctest --preset "$preset" -j"$jobs"
+    done
     ;;
   *)
     echo "usage: $0 run|test" >&2
