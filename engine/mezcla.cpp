@@ -562,7 +562,7 @@ bool C_Mixer::Mezcla(int frames) {
     }
 
     const uint32_t ahora = System::GetTickCount();
-    for (int d = 0; d < 16; d++)
+    for (int d = 0; d < kNumDriversMIDI; d++)
         if (midiout[d]) midiout[d]->SendTailMessages(ahora);
 
     ZonaInicio(96);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "engine/midicallbacks.h"
 #include "platform/sound.h"
 
 class C_FiltroCanal;
@@ -57,6 +58,19 @@ struct TEstadoMIDI {
     uint16_t banco = 0xFFFF;
     uint16_t volumen = 0xFFFF;
     uint16_t balance = 0xFFFF;
+};
+
+// The MIDI note sounding on one pattern channel. It belongs to the channel, not to the voice
+// object: a new sample note swaps the voice object out to a virtual voice, and the note-off must
+// still find the MIDI note that the channel started.
+struct TNotaMIDI {
+    TNotaMIDI();
+    uint8_t sonando = 0;
+    uint8_t canal = 0;
+    uint8_t nota = 0;
+    uint8_t velocidad = 0;
+    uint8_t device = 0;
+    uint8_t controladores[16];  // the instrument's controller per effect 0..15, 255 = none
 };
 
 class C_CanalMixer {
@@ -289,6 +303,10 @@ public:
     const char* DameNombreDeviceMIDIOut(uint8_t device);
     const char* DameNombreDeviceMIDIIn(uint8_t device);
     TEstadoMIDI* DameEstadoMIDI(int device, int canal);
+    // The MIDI note of pattern channel ch; null outside 0..63.
+    const TNotaMIDI* DameNotaMIDI(int ch) const;
+    CMachineDataInput* DameMachineDataInput() { return &datosmaquina; }
+    CMICallbacks* DameMICallbacks() { return &callbacksmaquina; }
 
 private:
     friend class CActualizaMixer;
@@ -312,7 +330,10 @@ private:
     int numcanales = 0;
     int numcanalesvirtuales = 0;
     void* ventana = nullptr;
+    CMachineDataInput datosmaquina;
+    CMICallbacks callbacksmaquina;
     TEstadoMIDI estadomidi[kNumEstadosMIDI];
+    TNotaMIDI notasmidi[kNumVoces];
     int interpolacion = INTERPOLACION_LINEAL;
     IExitEmergency* exitemergency = nullptr;
     CDrvMidiIn* midiin[kNumDriversMIDI] = {};

@@ -16,6 +16,7 @@ struct TLoaderModsError;
 struct TCanalEfectos {
     uint16_t efecto = 0;          // running effect word: id x 256 + parameter
     uint16_t notaarpegio = 0;
+    int8_t finearpegio = 0;       // the voice's finetune that goes with notaarpegio
     uint16_t efvolumen = 0;       // running volume-column word
     uint16_t notaretrasada = 0;
     uint16_t instrretrasado = 0;
@@ -127,6 +128,9 @@ public:
     // Notes, envelopes, previews, mute and solo.
     bool PlayNotaLinea(int ch, uint8_t nota, uint8_t instrumento, uint32_t ahora, uint8_t volumen, bool restart);
     void PlayInsNota(int instrumento, uint8_t nota, uint32_t offset, uint8_t volumen, int voz, unsigned short pan, uint32_t ahora);
+    // The MIDI half of a note: when the instrument (0-based) has its MIDI output on, sends the note
+    // to its device for voice voz; nothing otherwise. PlayInsNota calls it before the sample part.
+    void EnviaNotaMIDI(int instrumento, uint8_t nota, uint8_t volumen, int voz, uint32_t ahora);
     void PonEnveloppe(C_Enveloppe* vol, C_Enveloppe* pan, C_Enveloppe* cutoff, C_Enveloppe* q, int voz, uint8_t panbase, float cut, float qv);
     void ActualizaEnvolvente(TEstadoEnv* estado, C_CanalMixer* voz);
     void ActualizaEnv(C_CanalMixer* voz);
@@ -135,6 +139,9 @@ public:
     void ActualizaEnvCutoff(C_CanalMixer* voz);
     void ActualizaEnvQ(C_CanalMixer* voz);
     void ActualizaEnveloppes();
+    // Queue a preview note for the next tick and answer its voice, or -1 when nothing was queued
+    // (the queue already holds kMaxEspera notes, or the voice is outside 0..63): a caller must
+    // not later release a voice it was never given.
     int PlayInsEspera(uint8_t nota, uint8_t instrumento, uint8_t velocidad);
     int PlayInsEsperaInChannel(uint8_t nota, uint8_t instrumento, int voz, uint8_t velocidad);
     void PlayInstrumentosTeclado();
@@ -194,8 +201,16 @@ private:
     void HacerVibrato(int ch);
     void HacerTremolo(int ch);
     void HacerPortaToNote(int ch);
+    // Plays note (which includes the relative note) with the finetune the arpeggio started with.
+    void NotaArpegio(int ch, int nota);
+    // Cell volume of channel ch = v clamped to 0..128, then applied.
+    void PonVolCelda(int ch, int v);
     void HazTickEspera();
     float CutOffNota(class C_FiltroIns* filtro);
+    // Envelope volume x fade-out x cell volume / 2^22, each factor held to its range first.
+    static uint8_t VolumenVoz(const C_CanalMixer* voz);
+    // Base pan moved by a pan-envelope level (32 = centre), held to 0..255.
+    static uint8_t PanEnvolvente(int base, int valor);
 
     uint32_t tiempoinicio = 0;
     void* ventana = nullptr;

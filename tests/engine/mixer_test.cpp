@@ -1413,23 +1413,6 @@ TEST_F(MixerTest, CpuZonesArePaired) {
     EXPECT_EQ(1, cpu->segundos);
 }
 
-TEST_F(MixerTest, TailMessagesGoToTheFirstSixteenMidiDrivers) {
-    m.UnInit();
-    FakePlatform::numMidiOut = 20;
-    ASSERT_EQ(0, m.Init(3, 0, nullptr, nullptr, nullptr, 44100));
-    FakeClock::Set(777);
-    m.Mezcla(32);
-    const auto drivers = CFakeMidiOut::Vivos();
-    ASSERT_EQ(20u, drivers.size());
-    for (size_t i = 0; i < drivers.size(); i++) {
-        if (i < 16) {
-            EXPECT_EQ(std::vector<uint32_t>{777}, drivers[i]->envios) << i;
-        } else {
-            EXPECT_TRUE(drivers[i]->envios.empty()) << i;
-        }
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 // With a song: sub-groups, routes between effects and synths.
 

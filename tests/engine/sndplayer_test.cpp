@@ -955,8 +955,8 @@ TEST_F(Replayer, PreviewQueueHoldsThirtyTwoNotesPerTick) {
     for (int i = 0; i < 32; i++) voces.push_back(sp->PlayInsEspera(static_cast<uint8_t>(i), 3, 255));
     // The voice counter is shared by every caller and walks the 64 channel voices.
     for (int i = 1; i < 32; i++) EXPECT_EQ(voces[i], (voces[0] + i) % 64);
-    EXPECT_EQ(sp->PlayInsEspera(99, 3, 255), 0);         // the 33rd is dropped
-    EXPECT_EQ(sp->PlayInsEsperaInChannel(99, 3, 7, 255), 0);
+    EXPECT_EQ(sp->PlayInsEspera(99, 3, 255), -1);        // the 33rd is dropped
+    EXPECT_EQ(sp->PlayInsEsperaInChannel(99, 3, 7, 255), -1);
     EXPECT_TRUE(iniciadas.empty());                       // nothing starts before the tick
 
     sp->DameCanalEfectos(voces[5])->efecto = 0x0A10;
@@ -979,7 +979,7 @@ TEST_F(Replayer, PreviewQueueHoldsThirtyTwoNotesPerTick) {
     const int siguiente = sp->PlayInsEspera(1, 0, 90);
     EXPECT_EQ(siguiente, (voces[31] + 1) % 64);
     EXPECT_EQ(sp->PlayInsEsperaInChannel(2, 0, 40, 80), 40);
-    for (int voz : {-1, 64, 1000}) EXPECT_EQ(sp->PlayInsEsperaInChannel(2, 0, voz, 80), 0) << voz;
+    for (int voz : {-1, 64, 1000}) EXPECT_EQ(sp->PlayInsEsperaInChannel(2, 0, voz, 80), -1) << voz;
     iniciadas.clear();
     sp->PlayInstrumentosTeclado();
     ASSERT_EQ(iniciadas.size(), 2u);
