@@ -89,6 +89,8 @@ void CopiaAVirtual(C_CanalMixer* o, C_CanalMixer* d) {
     d->q = o->q;
     d->filtroizq = d->bancoizq[2];
     d->filtroder = d->bancoder[2];
+    d->filtroizq->Reset();
+    d->filtroder->Reset();
 }
 
 double Mide(C_SndPlayer& player, const Config& c) {

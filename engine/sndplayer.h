@@ -117,6 +117,18 @@ public:
     // Mixing guard: with false, no mixing pass runs once it returns.
     void SetMixerEngine(bool on);
 
+    // Loading and saving through the format readers and writers (loaders live for one call).
+    // A song comes back repaired (the caller takes it); null when no reader knows the file or
+    // the one that does fails. Why, when a record is given, is added to it.
+    C_Cancion* LoadSong(const char* path, bool& newChunks, TLoaderModsError* err);
+    // A sample from a WAV, IFF or raw file; with tune, a WAV's rate sets its relative note and
+    // finetune so that it plays at its own pitch on note 48.
+    C_Sample* LoadSample(const char* path, bool tune, TLoaderModsError* err = nullptr);
+    // A native instrument file, or else an XI file; repaired.
+    C_Instrumento* LoadInstrument(const char* path, TLoaderModsError* err = nullptr);
+    // The active song through C_SaverMods::Save (format numbers there); 0 success, 1 failure.
+    int SaveSong(const char* path, unsigned char format, void* data);
+
     // One tick (mixing thread); true when the song ended.
     bool HazTick();
     bool SigLinea();
