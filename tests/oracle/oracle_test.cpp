@@ -345,8 +345,9 @@ TEST_P(ModuloReal, RendersForAsLongAsOpenMPTPlaysIt) {
     // With several subsongs openmpt123 adds them all up; this renderer plays the main sequence
     // and stops where it repeats (xmp's "main sequence" agrees with it on these files).
     if (esperado.Numero("Subsongs") > 1) GTEST_SKIP() << "several subsongs: openmpt123 reports " << dur << " for all of them";
-    // Known difference still being looked into: this one renders 385.7 s against 391.4 s.
-    if (GetParam().nombre == "bugsquish_adventures_mod") GTEST_SKIP() << "known length difference, under investigation";
+    // This song ends with F00 on row 14 of its last pattern. Here speed 0 ends the song on that
+    // row; openmpt123 and xmp play on to the end of the pattern, 49 rows (5.65 s) later.
+    if (GetParam().nombre == "bugsquish_adventures_mod") GTEST_SKIP() << "ends on F00, which other players play past";
 
     C_SndPlayer player;
     ASSERT_EQ(player.Init(nullptr, 2, 0, nullptr, 44100), 0);
