@@ -168,8 +168,6 @@ C_Cancion* Lee(const uint8_t* d, size_t n, std::string& error, std::vector<std::
 // ---------------------------------------------------------------------------------------------
 // C_LoaderMOD
 
-C_LoaderMOD::~C_LoaderMOD() { delete cancion; }
-
 int C_LoaderMOD::CanalesFirma(const uint8_t f[4]) {
     int canales = 0;
     if (std::memcmp(f, "M.K.", 4) == 0) canales = 4;
@@ -208,40 +206,8 @@ bool C_LoaderMOD::Is(const char* path) {
     return EsMOD(cabecera, leidos);
 }
 
-int C_LoaderMOD::LoadModule(const uint8_t* datos, size_t tam) {
-    delete cancion;
-    cancion = nullptr;
-    error.clear();
-    avisos.clear();
-    cancion = Lee(datos, tam, error, avisos);
-    return cancion ? 0 : 1;
-}
-
-int C_LoaderMOD::LoadModule(const char* path) {
-    std::vector<uint8_t> datos;
-    if (!LeeFicheroEntero(path, datos)) {
-        delete cancion;
-        cancion = nullptr;
-        avisos.clear();
-        error = "Cannot read the file";
-        return 1;
-    }
-    return LoadModule(datos.data(), datos.size());
-}
-
-C_Cancion* C_LoaderMOD::QuitaCancion() {
-    C_Cancion* c = cancion;
-    cancion = nullptr;
-    return c;
-}
-
-C_Cancion* C_LoaderMOD::Load(const char* path, TLoaderModsError* errors) {
-    const int r = LoadModule(path);
-    if (errors) {
-        if (r != 0) errors->Anyade(error.c_str());
-        for (const std::string& a : avisos) errors->Anyade(a.c_str());
-    }
-    return r == 0 ? QuitaCancion() : nullptr;
+C_Cancion* C_LoaderMOD::Lee(const uint8_t* datos, size_t tam, std::string& error, std::vector<std::string>& avisos) {
+    return ::Lee(datos, tam, error, avisos);
 }
 
 // ---------------------------------------------------------------------------------------------

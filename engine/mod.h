@@ -14,21 +14,9 @@ class C_Cancion;
 // Amiga period of each model note (0 for notes without one: 96 and above, empty, key-off).
 extern const uint16_t PeriodosMOD[130];
 
-class C_LoaderMOD : public C_LoaderMods {
+class C_LoaderMOD : public C_LoaderModuloMemoria {
 public:
-    C_LoaderMOD() = default;
-    ~C_LoaderMOD() override;
-    C_LoaderMOD(const C_LoaderMOD&) = delete;
-    C_LoaderMOD& operator=(const C_LoaderMOD&) = delete;
-
-    // A new song, or null. Why a load failed, and what a successful load had to leave out
-    // (sample data cut short), goes to the error record when one is given.
-    C_Cancion* Load(const char* path, TLoaderModsError* errors) override;
     bool Is(const char* path) override;
-
-    // 0 success (the song is then QuitaCancion()'s), 1 failure (DameError() says why).
-    int LoadModule(const char* path);
-    int LoadModule(const uint8_t* datos, size_t tam);
 
     // True when the signature at offset 1080 is one the reader knows.
     static bool EsMOD(const uint8_t* datos, size_t tam);
@@ -37,14 +25,8 @@ public:
     // Model note of a period: the first note whose period is not above it; 128 for period 0.
     static uint8_t NotaDePeriodo(uint16_t periodo);
 
-    C_Cancion* QuitaCancion();
-    const std::string& DameError() const { return error; }
-    const std::vector<std::string>& DameAvisos() const { return avisos; }
-
-private:
-    C_Cancion* cancion = nullptr;
-    std::string error;
-    std::vector<std::string> avisos;
+protected:
+    C_Cancion* Lee(const uint8_t* datos, size_t tam, std::string& error, std::vector<std::string>& avisos) override;
 };
 
 class CSaverMOD {

@@ -457,8 +457,6 @@ void Texto(CEscritorBytes& w, const char* texto, size_t maximo, size_t campo) {
 // ---------------------------------------------------------------------------------------------
 // C_LoaderXM
 
-C_LoaderXM::~C_LoaderXM() { delete cancion; }
-
 bool C_LoaderXM::EsXM(const uint8_t* datos, size_t tam) {
     return datos && tam >= kTamFirma && std::memcmp(datos, kFirma, kTamFirma) == 0;
 }
@@ -473,40 +471,8 @@ bool C_LoaderXM::Is(const char* path) {
     return EsXM(cabecera, leidos);
 }
 
-int C_LoaderXM::LoadModule(const uint8_t* datos, size_t tam) {
-    delete cancion;
-    cancion = nullptr;
-    error.clear();
-    avisos.clear();
-    cancion = ParserXM(datos, tam, error, avisos).Lee();
-    return cancion ? 0 : 1;
-}
-
-int C_LoaderXM::LoadModule(const char* path) {
-    std::vector<uint8_t> datos;
-    if (!LeeFicheroEntero(path, datos)) {
-        delete cancion;
-        cancion = nullptr;
-        avisos.clear();
-        error = "Cannot read the file";
-        return 1;
-    }
-    return LoadModule(datos.data(), datos.size());
-}
-
-C_Cancion* C_LoaderXM::QuitaCancion() {
-    C_Cancion* c = cancion;
-    cancion = nullptr;
-    return c;
-}
-
-C_Cancion* C_LoaderXM::Load(const char* path, TLoaderModsError* errors) {
-    const int r = LoadModule(path);
-    if (errors) {
-        if (r != 0) errors->Anyade(error.c_str());
-        for (const std::string& a : avisos) errors->Anyade(a.c_str());
-    }
-    return r == 0 ? QuitaCancion() : nullptr;
+C_Cancion* C_LoaderXM::Lee(const uint8_t* datos, size_t tam, std::string& error, std::vector<std::string>& avisos) {
+    return ParserXM(datos, tam, error, avisos).Lee();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -11,35 +11,15 @@
 
 class C_Cancion;
 
-class C_LoaderXM : public C_LoaderMods {
+class C_LoaderXM : public C_LoaderModuloMemoria {
 public:
-    C_LoaderXM() = default;
-    ~C_LoaderXM() override;
-    C_LoaderXM(const C_LoaderXM&) = delete;
-    C_LoaderXM& operator=(const C_LoaderXM&) = delete;
-
-    // A new song, or null. Why a load failed, and what a successful load had to leave out
-    // (sample data cut short), goes to the error record when one is given.
-    C_Cancion* Load(const char* path, TLoaderModsError* errors) override;
     bool Is(const char* path) override;
-
-    // 0 success (the song is then DameCancion()), 1 failure (DameError() says why).
-    int LoadModule(const char* path);
-    int LoadModule(const uint8_t* datos, size_t tam);
 
     // True when the bytes start with the XM signature.
     static bool EsXM(const uint8_t* datos, size_t tam);
 
-    // The song of the last successful LoadModule; the caller takes it.
-    C_Cancion* QuitaCancion();
-    const std::string& DameError() const { return error; }
-    // Things a successful load could not keep.
-    const std::vector<std::string>& DameAvisos() const { return avisos; }
-
-private:
-    C_Cancion* cancion = nullptr;
-    std::string error;
-    std::vector<std::string> avisos;
+protected:
+    C_Cancion* Lee(const uint8_t* datos, size_t tam, std::string& error, std::vector<std::string>& avisos) override;
 };
 
 class CSaverXM {
