@@ -48,8 +48,12 @@ case "$mode" in
       echo "== $preset"
       cmake --preset "$preset"
       cmake --build --preset "$preset" -j"$jobs"
-      ctest --preset "$preset" -j"$jobs"
+      ctest --preset "$preset" -j"$jobs" | tee "build-$preset/ctest.log"
+      status=${PIPESTATUS[0]}
+      [ "$status" -eq 0 ] || exit "$status"
     done
+    # CTest lists the skipped tests after its summary; end the run with the summary itself.
+    grep -E "^[0-9]+% tests passed" build-tests/ctest.log | tail -n 1
     ;;
   *)
     echo "usage: $0 run|test" >&2
