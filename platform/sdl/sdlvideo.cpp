@@ -1,0 +1,280 @@
+#include "platform/sdl/sdlvideo.h"
+
+#include "platform/log.h"
+
+namespace {
+
+// The largest side a surface may have: SDL keeps positions in 16-bit rectangles, and the
+// biggest bitmap the program makes is far below this.
+constexpr int kLadoMaximo = 8192;
+
+constexpr uint32_t kDebeBloquear = SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_RLEACCEL;
+
+bool DebeBloquear(const SDL_Surface* s) { return s->offset != 0 || (s->flags & kDebeBloquear) != 0; }
+
+}  // namespace
+
+uint16_t GetNumberOfBits(uint32_t mask) {
+    uint16_t n = 0;
+    for (; mask; mask &= mask - 1) ++n;
+    return n;
+}
+
+int GetDesp(uint32_t mask) {
+    for (int i = 0; i < 32; ++i)
+        if (mask & (1u << i)) return i;
+    return 0;
+}
+
+void DDSetColorKey(void* surface, uint32_t key) {
+    if (!surface) return;
+    SDL_SetColorKey(static_cast<SDL_Surface*>(surface), SDL_SRCCOLORKEY, key);
+}
+
+CVideo* CreateVideoDevice() { return new CSDLVideo(); }
+
+CSDLVideo::~CSDLVideo() {
+    // SDL frees a hardware surface through its video driver, which is gone once SDL has shut
+    // down; a software surface is plain memory and can always be freed.
+    const bool hayvideo = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    for (int id = 0; id < kMaxSurfaces; ++id) {
+        SDL_Surface* s = static_cast<SDL_Surface*>(surfaces[id].handle);
+        if (!s) continue;
+        if (hayvideo || !(s->flags & SDL_HWSURFACE)) {
+            if (surfacebloqueada[id]) SDL_UnlockSurface(s);
+            SDL_FreeSurface(s);
+        }
+        surfaces[id].handle = nullptr;
+    }
+}
+
+SDL_Surface* CSDLVideo::DameSDLSurface(int id) const {
+    if (id < 0 || id >= kMaxSurfaces) return nullptr;
+    return static_cast<SDL_Surface*>(surfaces[id].handle);
+}
+
+int CSDLVideo::Init(int w, int h, int bpp_, void*, bool fullscreen, bool) {
+    // Whatever the old mode was, its screen surface is no longer ours to draw on.
+    screen = nullptr;
+    inicializado = false;
+    pantallabloqueada = false;
+    ancho = alto = 0;
+    SDL_Surface* s = nullptr;
+    if (w > 0 && h > 0 && w <= kLadoMaximo && h <= kLadoMaximo)
+        s = SDL_SetVideoMode(w, h, bpp_, fullscreen ? SDL_FULLSCREEN : 0);
+    else
+        SDL_SetError("mode %d x %d out of range", w, h);
+    if (!s) {
+        Log.printf("Couldn't set video mode: %s\n", SDL_GetError());
+        return -1;
+    }
+    screen = s;
+    ancho = w;
+    alto = h;
+    inicializado = true;
+    PonTamPantalla(w, h);
+    if (SDL_MUSTLOCK(screen)) {
+        if (SDL_LockSurface(screen) < 0)
+            Log.printf("error: can't lock screen\n");
+        else
+            SDL_UnlockSurface(screen);
+    }
+    const SDL_PixelFormat* f = screen->format;
+    rbits = GetNumberOfBits(f->Rmask);
+    rshift = GetDesp(f->Rmask);
+    rloss = 8 - rbits;
+    gbits = GetNumberOfBits(f->Gmask);
+    gshift = GetDesp(f->Gmask);
+    gloss = 8 - gbits;
+    bbits = GetNumberOfBits(f->Bmask);
+    bshift = GetDesp(f->Bmask);
+    bloss = 8 - bbits;
+    bpp = bpp_;
+    Log.printf("\tSDL init ok.\n");
+    return 0;
+}
+
+int CSDLVideo::NEWSurface(int id, int w, int h) {
+    if (id < 0 || id >= kMaxSurfaces) return -1;
+    // A reused id may still hold the surface of an earlier bitmap.
+    DestroySurface(id);
+    if (w < 0) w = 0;
+    if (h < 0) h = 0;
+    surfaces[id].ancho = w;
+    surfaces[id].alto = h;
+    if (!screen || w > kLadoMaximo || h > kLadoMaximo) return -1;
+    const SDL_PixelFormat* f = screen->format;
+    SDL_Surface* s =
+        SDL_CreateRGBSurface(SDL_HWSURFACE, w, h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+    if (!s) {
+        Log.printf("can't create surface %d x %d: %s\n", w, h, SDL_GetError());
+        return -1;
+    }
+    surfaces[id].handle = s;
+    return 0;
+}
+
+void CSDLVideo::DestroySurface(int id) {
+    SDL_Surface* s = DameSDLSurface(id);
+    if (!s) return;
+    if (surfacebloqueada[id]) SDL_UnlockSurface(s);
+    surfacebloqueada[id] = false;
+    SDL_FreeSurface(s);
+    surfaces[id].handle = nullptr;
+}
+
+void CSDLVideo::PonColorKey(int id, uint32_t key) { DDSetColorKey(DameSDLSurface(id), key); }
+
+void CSDLVideo::Flip() {
+    if (screen) SDL_Flip(screen);
+}
+
+void CSDLVideo::LockSurface(int id, LockedSurface* out) {
+    if (!out) return;
+    *out = LockedSurface();
+    SDL_Surface* s = DameSDLSurface(id);
+    if (!s) return;
+    if (!surfacebloqueada[id] && DebeBloquear(s)) {
+        Log.printf("\t\tlocking surface\n");
+        if (SDL_LockSurface(s) < 0) {
+            Log.printf("error: can't lock surface\n");
+            return;
+        }
+        surfacebloqueada[id] = true;
+    }
+    out->pixels = s->pixels;
+    out->pitch = s->pitch;
+    // Never wider than the SDL surface really is, whatever the record says.
+    out->ancho = surfaces[id].ancho < s->w ? surfaces[id].ancho : s->w;
+    out->rbits = rbits;
+    out->rloss = rloss;
+    out->rshift = rshift;
+    out->gbits = gbits;
+    out->gloss = gloss;
+    out->gshift = gshift;
+    out->bbits = bbits;
+    out->bloss = bloss;
+    out->bshift = bshift;
+    // The surface's own pixel size: writers step through its memory with it.
+    out->bpp = s->format->BitsPerPixel;
+    Log.printf("\t\tsurface locked\n");
+}
+
+void CSDLVideo::UnLockSurface(int id) {
+    SDL_Surface* s = DameSDLSurface(id);
+    if (!s || !surfacebloqueada[id]) return;
+    SDL_UnlockSurface(s);
+    surfacebloqueada[id] = false;
+}
+
+void* CSDLVideo::Lock(int* pitch) {
+    if (!screen) return nullptr;
+    if (!pantallabloqueada && SDL_MUSTLOCK(screen)) {
+        if (SDL_LockSurface(screen) < 0) {
+            Log.printf("error: can't lock screen\n");
+            return nullptr;
+        }
+        pantallabloqueada = true;
+    }
+    if (pitch) *pitch = screen->pitch;
+    return screen->pixels;
+}
+
+void CSDLVideo::UnLock() {
+    if (!screen || !pantallabloqueada) return;
+    SDL_UnlockSurface(screen);
+    pantallabloqueada = false;
+}
+
+bool CSDLVideo::Blit(SDL_Surface* src, long long sx, long long sy, long long w, long long h, SDL_Surface* dst,
+                     long long dx, long long dy) {
+    if (!src || !dst || w <= 0 || h <= 0) return true;
+    // Into the source first, moving the target corner along.
+    if (sx < 0) {
+        w += sx;
+        dx -= sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        h += sy;
+        dy -= sy;
+        sy = 0;
+    }
+    if (sx + w > src->w) w = src->w - sx;
+    if (sy + h > src->h) h = src->h - sy;
+    // Then into the target, moving the source corner along.
+    if (dx < 0) {
+        w += dx;
+        sx -= dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        h += dy;
+        sy -= dy;
+        dy = 0;
+    }
+    if (dx + w > dst->w) w = dst->w - dx;
+    if (dy + h > dst->h) h = dst->h - dy;
+    if (w <= 0 || h <= 0) return true;
+    SDL_Rect fr;
+    fr.x = static_cast<Sint16>(sx);
+    fr.y = static_cast<Sint16>(sy);
+    fr.w = static_cast<Uint16>(w);
+    fr.h = static_cast<Uint16>(h);
+    SDL_Rect dr;
+    dr.x = static_cast<Sint16>(dx);
+    dr.y = static_cast<Sint16>(dy);
+    dr.w = fr.w;
+    dr.h = fr.h;
+    return SDL_UpperBlit(src, &fr, dst, &dr) == 0;
+}
+
+void CSDLVideo::BlitPantalla(int id, long long sx, long long sy, long long w, long long h, long long dx, long long dy,
+                             const char* error) {
+    SDL_Surface* s = DameSDLSurface(id);
+    if (!s || !screen) return;
+    if (!Blit(s, sx, sy, w, h, screen, dx, dy)) Log.printf("%s", error);
+}
+
+void CSDLVideo::CopyBit2Bit(int x, int y, int fuente, int destino) {
+    // A surface onto itself would overlap source and target.
+    if (fuente == destino) return;
+    SDL_Surface* f = DameSDLSurface(fuente);
+    SDL_Surface* d = DameSDLSurface(destino);
+    if (!f || !d) return;
+    Blit(f, 0, 0, f->w, f->h, d, x, y);
+}
+
+void CSDLVideo::DibujaBitmap(int x, int y, int id) {
+    SDL_Surface* s = DameSDLSurface(id);
+    if (!s) return;
+    BlitPantalla(id, 0, 0, s->w, s->h, x, y, "blit Dibuja Bitmap failed\n");
+}
+
+void CSDLVideo::DibujaBitmapTam(int x, int y, int w, int h, int id, int) {
+    BlitPantalla(id, 0, 0, w > 0 ? w : 0, h > 0 ? h : 0, x, y, "blit DibujaBitmapTam failed\n");
+}
+
+void CSDLVideo::DibujaTrozo1Bitmap(int x, int y, int sx, int w, int id) {
+    SDL_Surface* s = DameSDLSurface(id);
+    if (!s) return;
+    BlitPantalla(id, sx, 0, w, s->h, x, y, "blit DibujaTrozo1Bitmap failed\n");
+}
+
+void CSDLVideo::DibujaBitmapTrozoTam(int x, int y, int bx, int by, int w, int h, int id, int) {
+    if (w <= 0 || h <= 0) return;
+    const long long sx = static_cast<long long>(x) - bx, sy = static_cast<long long>(y) - by;
+    BlitPantalla(id, sx, sy, w, h, x, y, "blit DibujaBitmapTrozoTam failed\n");
+}
+
+void CSDLVideo::CopiaTrozoBitmap2vga(int id, RECT_* fuente, RECT_* destino) {
+    if (!fuente || !destino) return;
+    BlitPantalla(id, fuente->left, fuente->top, fuente->right, fuente->bottom, destino->left, destino->top,
+                 "blit CopiaTrozoBitmap2vga failed\n");
+}
+
+void CSDLVideo::CopiaTrozoBitmap2Bitmap(int id, RECT_* fuente, RECT_* destino) {
+    if (!fuente || !destino) return;
+    BlitPantalla(id, fuente->left, fuente->top, fuente->right, fuente->bottom, destino->left, destino->top,
+                 "blit CopiaTrozoBitmap2Bitmap failed\n");
+}
