@@ -34,10 +34,8 @@ case "$mode" in
     install_packages "${run_packages[@]}"
     cmake --preset release
     cmake --build --preset release -j"$jobs"
-    if [ -x build/tracker-sdl ]; then
-      cd build && exec ./tracker-sdl
-    fi
-    echo "Built the engine libraries; the tracker-sdl program is not part of this build yet."
+    # The program starts in the folder the build fills with its data pack, skin and settings.
+    cd build/run && exec ./tracker-sdl
     ;;
   test)
     install_packages "${test_packages[@]}"

@@ -1,0 +1,261 @@
+#include "shell/gmain.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "engine/m3saver.h"
+#include "engine/sndplayer.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/superfile.h"
+#include "platform/system.h"
+#include "platform/video.h"
+#include "platform/window.h"
+#include "shell/cfgtracker.h"
+
+CMyWindow* GMain::window = nullptr;
+void* GMain::hInstance = nullptr;
+int GMain::nCmdShow = 0;
+CVideo* GMain::m_pVideo = nullptr;
+CInput* GMain::m_pInput = nullptr;
+CSuperFile* GMain::sfData = nullptr;
+CSuperFile* GMain::sfSkin = nullptr;
+char GMain::szDirectorioInicio[GMain::kLargoDirectorio] = {};
+bool GMain::bActived = false;
+bool GMain::bChangeWindowMode = false;
+long volatile GMain::lDoingExitEmergency = -1;
+CExitEmergency GMain::ExitEmergencyObject;
+bool GMain::bSalir = false;
+uint32_t GMain::numFrames = 0;
+uint32_t GMain::salirTrasFrames = 0;
+uint32_t GMain::emergenciaTrasFrames = 0;
+
+bool desbloquear = false;
+uint32_t numframeactual = 0;
+
+namespace {
+
+constexpr int kAnchoPantalla = 800;
+constexpr int kAltoPantalla = 600;
+constexpr int kBppPantalla = 32;
+constexpr uint32_t kFlagFullScreen = 4;  // FLAGS bit 2
+
+// A frame count from the environment; anything that is not a plain positive number means never.
+uint32_t FramesDeEntorno(const char* variable) {
+    const char* texto = std::getenv(variable);
+    if (!texto || !*texto) return 0;
+    errno = 0;
+    char* fin = nullptr;
+    unsigned long long valor = std::strtoull(texto, &fin, 10);
+    if (errno != 0 || !fin || *fin != '\0' || texto[0] == '-' || valor > 0xFFFFFFFFull) return 0;
+    return static_cast<uint32_t>(valor);
+}
+
+// Opens a pack; null when its file cannot be opened.
+CSuperFile* AbrePack(const char* path) {
+    CSuperFile* pack = new (std::nothrow) CSuperFile(path);
+    if (pack && !pack->IsOpen()) {
+        delete pack;
+        pack = nullptr;
+    }
+    return pack;
+}
+
+void FallaArranque(const char* texto) {
+    System::MessageBox_(texto);
+    System::exit(1);
+}
+
+bool AbreVideo() {
+    if (!GMain::m_pVideo || !g_pCfgTracker) return false;
+    const bool fullscreen = (g_pCfgTracker->flags & kFlagFullScreen) != 0;
+    void* hwnd = GMain::window ? GMain::window->GetHWnd() : nullptr;
+    // As at start-up of the full shell, a failed mode is not fatal: the device draws nothing.
+    return GMain::m_pVideo->Init(kAnchoPantalla, kAltoPantalla, kBppPantalla, hwnd, fullscreen, false) == 0;
+}
+
+}  // namespace
+
+void CExitEmergency::ExitEmergency(int origen) { GMain::ExitEmergency(origen); }
+
+int GMain::Init() {
+    if (bChangeWindowMode) {
+        char actual[kLargoDirectorio] = {};
+        System::GetCurrentDir(kLargoDirectorio, actual);
+        System::SetCurrentDir(szDirectorioInicio);
+        AbreVideo();
+        if (m_pInput) m_pInput->Init(hInstance, window ? window->GetHWnd() : nullptr);
+        System::SetCurrentDir(actual);
+        bChangeWindowMode = false;
+        return 0;
+    }
+
+    if (!g_pCfgTracker) g_pCfgTracker = new CCfgTracker();
+    if (!m_pSndPlayer) m_pSndPlayer = new C_SndPlayer();
+
+    if (!m_pVideo) m_pVideo = CreateVideoDevice();
+    if (!m_pInput) m_pInput = CreateInputDevice();
+
+    System::GetCurrentDir(kLargoDirectorio, szDirectorioInicio);
+    szDirectorioInicio[kLargoDirectorio - 1] = '\0';
+
+    salirTrasFrames = FramesDeEntorno("VX_SALIR_TRAS_FRAMES");
+    emergenciaTrasFrames = FramesDeEntorno("VX_EMERGENCIA_TRAS_FRAMES");
+
+    sfData = AbrePack(kNombreDatos);
+    if (!sfData) FallaArranque("Can't open V@xor.dat file\n");
+
+    Log.print("* Starting m_pSndPlayer->..\n");
+    if (g_pCfgTracker->Load(kNombreCfgLinux, kNombreKeybLinux) != 0)
+        FallaArranque("ERROR: can't open config file. Use Config Utility");
+
+    char ruta[32 + kLongTextoCfg] = {};
+    g_pCfgTracker->skin[kLongTextoCfg - 1] = '\0';
+    std::snprintf(ruta, sizeof ruta, "Skins/%s", g_pCfgTracker->skin);
+    if (IsSkinFile(ruta)) sfSkin = AbrePack(ruta);
+    if (!sfSkin) {
+        // A configured skin that is missing or not a skin falls back to the default silently.
+        std::snprintf(g_pCfgTracker->skin, kLongTextoCfg, "%s", kSkinPorDefecto);
+        std::snprintf(ruta, sizeof ruta, "Skins/%s", kSkinPorDefecto);
+        if (!IsSkinFile(ruta)) FallaArranque("Default skin file corrupted\n");
+        sfSkin = AbrePack(ruta);
+        if (!sfSkin) FallaArranque("Can't open Default skin file\n");
+    }
+
+    void* hwnd = window ? window->GetHWnd() : nullptr;
+    const char device = static_cast<char>(static_cast<int8_t>(g_pCfgTracker->numDevice & 0xFF));
+    if (m_pSndPlayer->Init(hwnd, 2, device, &ExitEmergencyObject,
+                           static_cast<uint32_t>(g_pCfgTracker->sampleRate)) != 0) {
+        Log.print("*ERROR starting m_pSndPlayer->\n");
+        FallaArranque("Can't init sound. Try with other configuration.");
+    }
+    Log.print("* SndPlayer started\n");
+    m_pSndPlayer->GrabaInfo();
+    Log.print("* Starting Mixer Engine...\n");
+    m_pSndPlayer->SetMixerEngine(true);
+
+    // The screen environment is not there yet: open the video mode and the input device only.
+    Log.print("* Starting Enviroment...\n");
+    AbreVideo();
+    if (m_pInput) m_pInput->Init(hInstance, hwnd);
+    Log.print("* Enviroment started\n");
+
+    m_pSndPlayer->Stop(false, 0);
+    m_pSndPlayer->SetMixerEngine(false);
+    m_pSndPlayer->ActivaCancion(nullptr);
+    m_pSndPlayer->SetMixerEngine(true);
+
+    bChangeWindowMode = false;
+    return 0;
+}
+
+void GMain::MainLoop() {
+    if (bChangeWindowMode) {
+        if (g_pCfgTracker) g_pCfgTracker->flags ^= kFlagFullScreen;
+        Init();
+        return;
+    }
+    if (bActived)
+        Loop();
+    else
+        System::WaitMessage();
+}
+
+void GMain::Loop() {
+    DrawFrame();
+    if (m_pVideo) m_pVideo->Flip();
+    numframeactual = System::GetTickCount();
+    ++numFrames;
+    if (emergenciaTrasFrames != 0 && numFrames >= emergenciaTrasFrames) ExitEmergency(0);
+    if (salirTrasFrames != 0 && numFrames >= salirTrasFrames) PideSalida();
+}
+
+void GMain::DrawFrame() {
+    if (!m_pInput) return;
+    // Until the key dispatcher exists the queued keys are read and dropped, so the queue never
+    // fills up between frames.
+    m_pInput->GetKeyboard();
+    for (int i = 0; i < m_pInput->numteclas; ++i) {
+        CInputKey tecla;
+        m_pInput->GetKeyDown(i, &tecla);
+    }
+    m_pInput->BufferTecladoOjeado();
+    m_pInput->GetMouseState();
+    if (m_pVideo) m_pVideo->Clear(0);
+}
+
+void GMain::End() {
+    System::Sleep(1500);
+
+    delete sfSkin;
+    sfSkin = nullptr;
+    delete sfData;
+    sfData = nullptr;
+
+    if (m_pVideo) m_pVideo->Uninit();
+    if (m_pInput) m_pInput->Uninit();
+    delete m_pInput;
+    m_pInput = nullptr;
+    delete m_pVideo;
+    m_pVideo = nullptr;
+
+    Log.print("* Shutting down....\n");
+    if (m_pSndPlayer) {
+        m_pSndPlayer->SetMixerEngine(false);
+        m_pSndPlayer->UnInit();
+    }
+    Log.close();
+
+    delete m_pSndPlayer;
+    m_pSndPlayer = nullptr;
+    if (g_pCfgTracker) g_pCfgTracker->End();
+    delete g_pCfgTracker;
+    g_pCfgTracker = nullptr;
+}
+
+void GMain::ExitEmergency(int origen) {
+    // Only the first fault saves; a second one, from any thread, returns at once.
+    if (System::InterlockedIncrement(&lDoingExitEmergency) != 0) return;
+
+    System::SetCurrentDir(szDirectorioInicio);
+    C_Cancion* cancion = m_pSndPlayer ? m_pSndPlayer->DameCancionActiva() : nullptr;
+    CM3Saver saver;
+    // The saver writes a temporary file and renames it, so an older backup survives a failure.
+    const bool guardado = cancion && saver.Save(kNombreBackup, cancion) == 0;
+
+    if (origen == 0 && m_pSndPlayer) m_pSndPlayer->SetMixerEngine(false);
+
+    System::MessageBox_(guardado ? "Internal error, backup.vqm saved"
+                                 : "Internal error, backup.vqm could not be saved");
+    System::exit(1);
+}
+
+bool GMain::IsSkinFile(const char* path) {
+    if (!path) return false;
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    unsigned char cuenta[4];
+    char nombre[16];
+    const size_t largo = std::strlen(kEntradaVersionSkin);
+    const bool leido = std::fread(cuenta, 1, sizeof cuenta, f) == sizeof cuenta &&
+                       std::fread(nombre, 1, largo, f) == largo;
+    std::fclose(f);
+    return leido && std::memcmp(nombre, kEntradaVersionSkin, largo) == 0;
+}
+
+void GMain::SaveConfig() {
+    if (!g_pCfgTracker) return;
+    char actual[kLargoDirectorio] = {};
+    System::GetCurrentDir(kLargoDirectorio, actual);
+    System::SetCurrentDir(szDirectorioInicio);
+    g_pCfgTracker->Save(kNombreCfgLinux, kNombreKeybLinux);
+    System::SetCurrentDir(actual);
+}
+
+void GMain::FatalError(const char* texto) {
+    System::MessageBox_(texto);
+    System::exit(1);
+}

@@ -1,0 +1,80 @@
+// The application shell of the tracker: start-up, one frame per main-loop turn, shutdown and the
+// emergency save. Everything is process-wide, so the class has static members only.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/exitemergency.h"
+#include "platform/keys.h"
+
+// The window title and the name the program shows for itself.
+constexpr const char* NombreProg = "V@xor Tracker beta 0.76w";
+
+class CMyWindow;
+class CVideo;
+class CInput;
+class CSuperFile;
+
+// Saves the active song as "backup.vqm" in the start directory and ends the program. The replayer
+// holds the one instance and calls it from a fault on the mixing thread.
+class CExitEmergency : public IExitEmergency {
+public:
+    void ExitEmergency(int origen) override;
+};
+
+class GMain {
+public:
+    static constexpr int kLargoDirectorio = 512;
+    static constexpr const char* kNombreBackup = "backup.vqm";
+    static constexpr const char* kNombreDatos = "V@xor.dat";
+    static constexpr const char* kSkinPorDefecto = "Default.vqs";
+    static constexpr const char* kEntradaVersionSkin = "skin\\Version076w";
+
+    static CMyWindow* window;
+    static void* hInstance;
+    static int nCmdShow;
+    static CVideo* m_pVideo;
+    static CInput* m_pInput;
+    static CSuperFile* sfData;
+    static CSuperFile* sfSkin;
+    static char szDirectorioInicio[kLargoDirectorio];
+    static bool bActived;
+    static bool bChangeWindowMode;
+    static long volatile lDoingExitEmergency;
+    static CExitEmergency ExitEmergencyObject;
+
+    // The exit request. The edit model does not exist yet, so the shell keeps it: the close
+    // request and Escape set it through PideSalida.
+    static bool bSalir;
+    // Frames drawn since start-up, and the frame count after which the program asks itself to
+    // quit (0 = never; read from VX_SALIR_TRAS_FRAMES so that scripts and tests can run it
+    // unattended). VX_EMERGENCIA_TRAS_FRAMES runs the emergency save after that many frames.
+    static uint32_t numFrames;
+    static uint32_t salirTrasFrames;
+    static uint32_t emergenciaTrasFrames;
+
+    static int Init();
+    static void MainLoop();
+    static void Loop();
+    static void DrawFrame();
+    static void End();
+    static void RestartEnviroment() { bChangeWindowMode = true; }
+    static void ExitEmergency(int origen);
+    static bool IsSkinFile(const char* path);
+    static void SaveConfig();
+    static void SaveEnvelopes() {}
+    static CVideo* GetVideo() { return m_pVideo; }
+    static CInput* GetInput() { return m_pInput; }
+    static const char* GetDirInicio() { return szDirectorioInicio; }
+    [[noreturn]] static void FatalError(const char* texto);
+    static void FadeInFX() {}
+    static void FadeOutFX() {}
+
+    static void PideSalida() { bSalir = true; }
+    static bool SalidaPedida() { return bSalir; }
+};
+
+// Set when Escape is pressed: close an open plug-in editor.
+extern bool desbloquear;
+// Millisecond tick taken after each frame is presented.
+extern uint32_t numframeactual;

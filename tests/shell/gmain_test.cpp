@@ -1,0 +1,298 @@
+// Start-up, clean exit and emergency save of the built tracker, run as a child process in a
+// temporary start directory; and the SDL event filter driven with synthetic events.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/sdl/sdlinput.h"
+#include "shell/gmain.h"
+
+int FilterEvents(const SDL_Event* event);
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Resultado {
+    int codigo = -1;
+    std::string salida;
+};
+
+// A fresh start directory holding the chosen files from the generated run folder.
+class DirectorioInicio {
+public:
+    DirectorioInicio() {
+        char plantilla[] = "/tmp/vx_gmain_XXXXXX";
+        const char* d = mkdtemp(plantilla);
+        if (d) ruta = d;
+    }
+    ~DirectorioInicio() {
+        std::error_code ec;
+        if (!ruta.empty()) fs::remove_all(ruta, ec);
+    }
+    void Copia(const std::string& nombre) {
+        fs::create_directories(fs::path(ruta + "/" + nombre).parent_path());
+        fs::copy_file(std::string(VX_RUN_DIR) + "/" + nombre, ruta + "/" + nombre,
+                      fs::copy_options::overwrite_existing);
+    }
+    void CopiaTodo() {
+        for (const char* n : {"V@xor.dat", "Skins/Default.vqs", "V@xorLinux.cfg", "KeybLinux.cfg"}) Copia(n);
+    }
+    void Escribe(const std::string& nombre, const std::string& bytes) {
+        fs::create_directories(fs::path(ruta + "/" + nombre).parent_path());
+        std::ofstream(ruta + "/" + nombre, std::ios::binary) << bytes;
+    }
+    std::string Lee(const std::string& nombre) const {
+        std::ifstream f(ruta + "/" + nombre, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+    // Runs the tracker here with the dummy SDL drivers and the extra environment given.
+    Resultado Ejecuta(const std::string& entorno, const char* audio = "dummy") const {
+        const std::string orden = "cd '" + ruta + "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=" + audio +
+                                  " " + entorno + " timeout 60 '" + VX_TRACKER_SDL + "' 2>&1";
+        Resultado r;
+        FILE* p = popen(orden.c_str(), "r");
+        if (!p) return r;
+        std::array<char, 256> buf{};
+        size_t n;
+        while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.salida.append(buf.data(), n);
+        const int estado = pclose(p);
+        r.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+        return r;
+    }
+    std::string ruta;
+};
+
+bool Contiene(const std::string& texto, const std::string& parte) {
+    return texto.find(parte) != std::string::npos;
+}
+
+// 4-byte entry count followed by the first entry's name field.
+std::string CabeceraSkin(uint32_t entradas, const std::string& nombre) {
+    std::string s;
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((entradas >> (8 * i)) & 0xFF));
+    s += nombre;
+    s.resize(4 + 38, '\0');
+    return s;
+}
+
+}  // namespace
+
+TEST(GMainArranque, CleanStartRunsFramesAndExitsZero) {
+    DirectorioInicio d;
+    d.CopiaTodo();
+    Resultado r = d.Ejecuta("VX_SALIR_TRAS_FRAMES=3");
+    EXPECT_EQ(r.codigo, 0) << r.salida;
+    EXPECT_TRUE(Contiene(r.salida, "V@xor Tracker beta 0.76w")) << r.salida;
+    EXPECT_FALSE(Contiene(r.salida, "Can't")) << r.salida;
+    EXPECT_FALSE(fs::exists(d.ruta + "/backup.vqm"));
+}
+
+TEST(GMainArranque, EachMissingOrBrokenFileGivesItsMessageAndExitOne) {
+    struct Caso {
+        const char* nombre;
+        std::vector<std::string> copiar;
+        std::string skin;  // written as Skins/Default.vqs when not empty
+        const char* mensaje;
+    };
+    const std::string cabeceraBuena = CabeceraSkin(1, "skin\\Version076w");
+    const std::vector<Caso> casos = {
+        {"no data pack", {"Skins/Default.vqs", "V@xorLinux.cfg", "KeybLinux.cfg"}, "",
+         "Can't open V@xor.dat file\n"},
+        {"no config file", {"V@xor.dat", "Skins/Default.vqs", "KeybLinux.cfg"}, "",
+         "ERROR: can't open config file. Use Config Utility"},
+        {"no keyboard file", {"V@xor.dat", "Skins/Default.vqs", "V@xorLinux.cfg"}, "",
+         "ERROR: can't open config file. Use Config Utility"},
+        {"no skin", {"V@xor.dat", "V@xorLinux.cfg", "KeybLinux.cfg"}, "", "Default skin file corrupted\n"},
+        {"skin too short", {"V@xor.dat", "V@xorLinux.cfg", "KeybLinux.cfg"}, std::string("\1\0\0\0skin", 8),
+         "Default skin file corrupted\n"},
+        {"version entry second", {"V@xor.dat", "V@xorLinux.cfg", "KeybLinux.cfg"},
+         CabeceraSkin(2, "other") + "skin\\Version076w", "Default skin file corrupted\n"},
+        // The name test passes but the directory does not fit the file.
+        {"skin pack unreadable", {"V@xor.dat", "V@xorLinux.cfg", "KeybLinux.cfg"}, CabeceraSkin(100000, "skin\\Version076w"),
+         "Can't open Default skin file\n"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        DirectorioInicio d;
+        for (const std::string& n : c.copiar) d.Copia(n);
+        if (!c.skin.empty()) d.Escribe("Skins/Default.vqs", c.skin);
+        Resultado r = d.Ejecuta("");
+        EXPECT_EQ(r.codigo, 1) << r.salida;
+        EXPECT_TRUE(Contiene(r.salida, c.mensaje)) << r.salida;
+    }
+}
+
+TEST(GMainArranque, SoundThatCannotStartEndsWithItsMessage) {
+    DirectorioInicio d;
+    d.CopiaTodo();
+    Resultado r = d.Ejecuta("VX_SALIR_TRAS_FRAMES=3", "nonexistent");
+    EXPECT_EQ(r.codigo, 1) << r.salida;
+    EXPECT_TRUE(Contiene(r.salida, "Can't init sound. Try with other configuration.")) << r.salida;
+}
+
+TEST(GMainArranque, MissingConfiguredSkinFallsBackToDefault) {
+    DirectorioInicio d;
+    d.CopiaTodo();
+    std::string cfg = d.Lee("V@xorLinux.cfg");
+    const size_t pos = cfg.find("#SKIN ");
+    ASSERT_NE(pos, std::string::npos);
+    const size_t fin = cfg.find('\n', pos);
+    cfg.replace(pos, fin - pos, "#SKIN \"Missing.vqs\"");
+    d.Escribe("V@xorLinux.cfg", cfg);
+    Resultado r = d.Ejecuta("VX_SALIR_TRAS_FRAMES=2");
+    EXPECT_EQ(r.codigo, 0) << r.salida;
+}
+
+TEST(GMainEmergencia, SavesBackupInStartDirectoryAndExitsOne) {
+    DirectorioInicio d;
+    d.CopiaTodo();
+    Resultado r = d.Ejecuta("VX_EMERGENCIA_TRAS_FRAMES=2");
+    EXPECT_EQ(r.codigo, 1) << r.salida;
+    EXPECT_TRUE(Contiene(r.salida, "Internal error, backup.vqm saved")) << r.salida;
+    EXPECT_GT(d.Lee("backup.vqm").size(), 0u);
+    // Only the backup is new: no temporary file is left behind.
+    int ficheros = 0;
+    for (const auto& e : fs::directory_iterator(d.ruta)) ficheros += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(ficheros, 4);
+}
+
+TEST(GMainEmergencia, FailedSaveSaysSoAndKeepsOldBackup) {
+    DirectorioInicio d;
+    d.CopiaTodo();
+    // A directory in the backup's place: the rename over it fails.
+    fs::create_directories(d.ruta + "/backup.vqm/keep");
+    Resultado r = d.Ejecuta("VX_EMERGENCIA_TRAS_FRAMES=1");
+    EXPECT_EQ(r.codigo, 1) << r.salida;
+    EXPECT_TRUE(Contiene(r.salida, "Internal error, backup.vqm could not be saved")) << r.salida;
+    EXPECT_FALSE(Contiene(r.salida, "backup.vqm saved\n")) << r.salida;
+    EXPECT_TRUE(fs::exists(d.ruta + "/backup.vqm/keep"));
+}
+
+// The filter's view of the input device: every queued key in order.
+class InputGrabador : public CInput {
+public:
+    struct Tecla {
+        unsigned short simbolo;
+        bool down;
+    };
+    std::vector<Tecla> teclas;
+    void Uninit() override {}
+    void SetMouseCursorPos(int, int) override {}
+    void SetMouseCursorVisible(bool) override {}
+    int GetKeyboard() override { return 1; }
+    void GetMouseState() override {}
+    void BufferTecladoOjeado() override {}
+    void AnyadeBufRepTeclado(int, int, int, uint32_t) override {}
+    void BorraBufRepTeclado(int) override {}
+    void GetKeybKeys(unsigned char*) override {}
+    void GetKeyDown(int, CInputKey*) override {}
+    void AddKey(unsigned short simbolo, bool down) override { teclas.push_back({simbolo, down}); }
+};
+
+class FiltroEventos : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GMain::m_pInput = &input;
+        GMain::bSalir = false;
+        desbloquear = false;
+    }
+    void TearDown() override {
+        GMain::m_pInput = nullptr;
+        GMain::bSalir = false;
+        desbloquear = false;
+    }
+    static SDL_Event Tecla(Uint8 tipo, SDLKey simbolo, Uint16 unicode = 0) {
+        SDL_Event e{};
+        e.type = tipo;
+        e.key.type = tipo;
+        e.key.state = tipo == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = simbolo;
+        e.key.keysym.unicode = unicode;
+        return e;
+    }
+    InputGrabador input;
+};
+
+TEST_F(FiltroEventos, KeyEventsAreQueuedInOrderAndKept) {
+    SDL_Event abajo = Tecla(SDL_KEYDOWN, SDLK_a, 'a');
+    SDL_Event arriba = Tecla(SDL_KEYUP, SDLK_a);
+    SDL_Event menos = Tecla(SDL_KEYDOWN, SDLK_MINUS, '-');
+    EXPECT_EQ(FilterEvents(&abajo), 1);
+    EXPECT_EQ(FilterEvents(&arriba), 1);
+    EXPECT_EQ(FilterEvents(&menos), 1);
+    ASSERT_EQ(input.teclas.size(), 3u);
+    EXPECT_EQ(input.teclas[0].simbolo, SDLK_a);
+    EXPECT_TRUE(input.teclas[0].down);
+    EXPECT_EQ(input.teclas[1].simbolo, SDLK_a);
+    EXPECT_FALSE(input.teclas[1].down);
+    EXPECT_EQ(input.teclas[2].simbolo, SDLK_MINUS);
+    EXPECT_FALSE(GMain::SalidaPedida());
+}
+
+TEST_F(FiltroEventos, EscapeAsksToLeaveAndIsNotQueued) {
+    SDL_Event esc = Tecla(SDL_KEYDOWN, SDLK_ESCAPE, 27);
+    EXPECT_EQ(FilterEvents(&esc), 1);
+    EXPECT_TRUE(input.teclas.empty());
+    EXPECT_TRUE(desbloquear);
+    EXPECT_TRUE(GMain::SalidaPedida());
+}
+
+TEST_F(FiltroEventos, CloseRequestAsksToLeaveAndIsDropped) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    EXPECT_EQ(FilterEvents(&quit), 0);
+    EXPECT_TRUE(GMain::SalidaPedida());
+    EXPECT_TRUE(input.teclas.empty());
+    EXPECT_FALSE(desbloquear);
+}
+
+TEST_F(FiltroEventos, OtherEventsAreKeptUntouched) {
+    SDL_Event raton{};
+    raton.type = SDL_MOUSEMOTION;
+    SDL_Event boton{};
+    boton.type = SDL_MOUSEBUTTONDOWN;
+    EXPECT_EQ(FilterEvents(&raton), 1);
+    EXPECT_EQ(FilterEvents(&boton), 1);
+    EXPECT_EQ(FilterEvents(nullptr), 1);
+    EXPECT_TRUE(input.teclas.empty());
+    EXPECT_FALSE(GMain::SalidaPedida());
+}
+
+TEST_F(FiltroEventos, WithoutInputDeviceKeysAreKeptAndNothingBreaks) {
+    GMain::m_pInput = nullptr;
+    SDL_Event abajo = Tecla(SDL_KEYDOWN, SDLK_b, 'b');
+    EXPECT_EQ(FilterEvents(&abajo), 1);
+}
+
+TEST(FiltroEventosSDL, PressAndReleaseInOneFrameGiveTwoKeyCodes) {
+    CSDLInput dispositivo;
+    GMain::m_pInput = &dispositivo;
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_a;
+    FilterEvents(&e);
+    e.type = SDL_KEYUP;
+    FilterEvents(&e);
+    GMain::m_pInput = nullptr;
+    ASSERT_EQ(dispositivo.numteclas, 2);
+    CInputKey k0, k1;
+    dispositivo.GetKeyDown(0, &k0);
+    dispositivo.GetKeyDown(1, &k1);
+    EXPECT_EQ(k0.key, 0);
+    EXPECT_TRUE(k0.pressed);
+    EXPECT_EQ(k1.key, 0);
+    EXPECT_FALSE(k1.pressed);
+}
