@@ -1,6 +1,7 @@
 #include "engine/bytes.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +11,15 @@
 
 namespace {
 long long g_limiteDisco = -1;
+}
+
+std::string FormatoTexto(const char* fmt, ...) {
+    char buf[256];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return buf;
 }
 
 bool LeeFicheroEntero(const char* path, std::vector<uint8_t>& datos, size_t maximo) {

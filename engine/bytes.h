@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// printf-style text for error and warning messages (cut at 255 characters).
+std::string FormatoTexto(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
 // Reads a whole file into memory. False (and an empty buffer) when it cannot be opened or read,
 // or is larger than maximo bytes.
 bool LeeFicheroEntero(const char* path, std::vector<uint8_t>& datos, size_t maximo = size_t(1) << 30);

@@ -34,15 +34,6 @@ constexpr int kOrdenesMOD = 128;
 constexpr int kFilasMOD = 64;
 constexpr size_t kTamCabeceraSample = 30;
 
-std::string Formato(const char* fmt, ...) {
-    char buf[256];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return buf;
-}
-
 bool Digito(uint8_t c) { return c >= '0' && c <= '9'; }
 
 void PonComentariosDeNombres(C_Cancion* cancion) {
@@ -77,7 +68,7 @@ C_Cancion* Lee(const uint8_t* d, size_t n, std::string& error, std::vector<std::
     const uint64_t tampatron = static_cast<uint64_t>(kFilasMOD) * canales * 4;
     const uint64_t finpatrones = kTamCabecera + tampatron * npatrones;
     if (finpatrones > n) {
-        error = Formato("MOD patterns are cut short (%d patterns of %d channels)", npatrones, canales);
+        error = FormatoTexto("MOD patterns are cut short (%d patterns of %d channels)", npatrones, canales);
         return nullptr;
     }
 
@@ -145,7 +136,7 @@ C_Cancion* Lee(const uint8_t* d, size_t n, std::string& error, std::vector<std::
         pos += bytes;
         if (bytes == 0) continue;
         const size_t hay = inicio < n ? static_cast<size_t>(std::min<uint64_t>(bytes, n - inicio)) : 0;
-        if (hay < bytes) avisos.push_back(Formato("MOD sample %d: the data is cut short", i));
+        if (hay < bytes) avisos.push_back(FormatoTexto("MOD sample %d: the data is cut short", i));
         if (hay == 0) continue;
         float* v = new (std::nothrow) float[hay];
         if (!v) {

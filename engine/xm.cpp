@@ -23,15 +23,6 @@ constexpr size_t kTamCabeceraSample = 40;
 constexpr uint8_t kNotaXMKeyOff = 97;
 constexpr int kVolumenMaximo = 128;
 
-std::string Formato(const char* fmt, ...) {
-    char buf[256];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return buf;
-}
-
 // The comments of a song read from a format without its own: the instrument names, one a line.
 void PonComentariosDeNombres(C_Cancion* cancion) {
     std::string texto;
@@ -132,13 +123,13 @@ private:
         // patterns; trust the stored size over the usual 336.
         size_t pos = 60 + static_cast<size_t>(tamcabecera);
         if (npatrones > kMaxPatrones)
-            avisos.push_back(Formato("XM: only the first %d of %u patterns are kept", kMaxPatrones, npatrones));
+            avisos.push_back(FormatoTexto("XM: only the first %d of %u patterns are kept", kMaxPatrones, npatrones));
         for (int i = 0; i < npatrones; i++)
             if (!LeePatron(i, pos)) return false;
 
         if (ninstrumentos > kMaxInstrumentos)
             avisos.push_back(
-                Formato("XM: only the first %d of %u instruments are kept", kMaxInstrumentos, ninstrumentos));
+                FormatoTexto("XM: only the first %d of %u instruments are kept", kMaxInstrumentos, ninstrumentos));
         const int leer = std::min<int>(ninstrumentos, kMaxInstrumentos);
         for (int i = 0; i < leer; i++)
             if (!LeeInstrumento(i, pos)) return false;
@@ -146,18 +137,18 @@ private:
     }
 
     bool LeePatron(int i, size_t& pos) {
-        if (pos > n || n - pos < kTamCabeceraPatron) return Error(Formato("XM pattern %d is cut short", i));
+        if (pos > n || n - pos < kTamCabeceraPatron) return Error(FormatoTexto("XM pattern %d is cut short", i));
         CLectorBytes r(d + pos, n - pos);
         const uint32_t tamcab = r.U32();
         const uint8_t empaquetado = r.U8();
         int filas = r.U16();
         const uint16_t tamdatos = r.U16();
-        if (empaquetado != 0) return Error(Formato("XM pattern %d has unknown packing %u", i, empaquetado));
-        if (filas > kMaxLineasPatron) return Error(Formato("XM pattern %d has %d rows", i, filas));
+        if (empaquetado != 0) return Error(FormatoTexto("XM pattern %d has unknown packing %u", i, empaquetado));
+        if (filas > kMaxLineasPatron) return Error(FormatoTexto("XM pattern %d has %d rows", i, filas));
         // The model has no pattern without rows; other players show such a pattern as 64 rows.
         if (filas == 0) filas = 64;
         const size_t inicio = pos + std::max<size_t>(tamcab, kTamCabeceraPatron);
-        if (inicio > n || n - inicio < tamdatos) return Error(Formato("XM pattern %d is cut short", i));
+        if (inicio > n || n - inicio < tamdatos) return Error(FormatoTexto("XM pattern %d is cut short", i));
         pos = inicio + tamdatos;
         if (i >= kMaxPatrones) return true;
 
@@ -205,7 +196,7 @@ private:
     }
 
     bool LeeInstrumento(int i, size_t& pos) {
-        if (pos > n || n - pos < kTamCabeceraInstr) return Error(Formato("XM instrument %d is cut short", i));
+        if (pos > n || n - pos < kTamCabeceraInstr) return Error(FormatoTexto("XM instrument %d is cut short", i));
         const uint32_t tamcab = CLectorBytes(d + pos, n - pos).U32();
         // The header holds what its size says; fields past it read as zero, and the sample
         // headers start right after it.
@@ -240,16 +231,16 @@ private:
         LeeEnvelope(ins->DameEnvelope(ENV_VOLUMEN, 0), volpuntos, volnum, volsus, volini, volfin, voltipo);
         LeeEnvelope(ins->DameEnvelope(ENV_PAN, 0), panpuntos, pannum, pansus, panini, panfin, pantipo);
 
-        if (cabeceras > n) return Error(Formato("XM instrument %d is cut short", i));
+        if (cabeceras > n) return Error(FormatoTexto("XM instrument %d is cut short", i));
         const size_t quedan = n - cabeceras;
         // Sample headers are 40 bytes; a larger stored size that the file can hold carries
         // extra fields after them, anything else is a wrong field.
         size_t paso = kTamCabeceraSample;
         if (tamsample > kTamCabeceraSample && static_cast<uint64_t>(tamsample) * nsamples <= quedan) paso = tamsample;
         if (static_cast<uint64_t>(paso) * nsamples > quedan)
-            return Error(Formato("XM sample headers of instrument %d are cut short", i));
+            return Error(FormatoTexto("XM sample headers of instrument %d are cut short", i));
         if (nsamples > kMaxSamplesInstrumento)
-            avisos.push_back(Formato("XM instrument %d: only the first %d of %u samples are kept", i + 1,
+            avisos.push_back(FormatoTexto("XM instrument %d: only the first %d of %u samples are kept", i + 1,
                                      kMaxSamplesInstrumento, nsamples));
 
         std::vector<uint32_t> longitudes(nsamples);
@@ -298,7 +289,7 @@ private:
             if (s >= kMaxSamplesInstrumento || longitud == 0) continue;
             const size_t hay = inicio < n ? static_cast<size_t>(std::min<uint64_t>(longitud, n - inicio)) : 0;
             if (hay < longitud)
-                avisos.push_back(Formato("XM instrument %d sample %d: the data is cut short", i + 1, s + 1));
+                avisos.push_back(FormatoTexto("XM instrument %d sample %d: the data is cut short", i + 1, s + 1));
             if (!LeeDatos(ins->DameSample(s), d + std::min<uint64_t>(inicio, n), hay, dieciseis[s] != 0))
                 return Error("Not enough memory for the XM sample data");
         }
@@ -527,7 +518,7 @@ bool CSaverXM::Escribe(C_Cancion* song, std::vector<uint8_t>& salida, std::strin
         // The packed size is a 16-bit field: a dense pattern of many rows and channels does
         // not fit, and a cut field would shift every pattern and instrument after it.
         if (tam > 0xFFFF) {
-            if (error) *error = Formato("Pattern %02X is too large for XM (%zu bytes packed)", i, tam);
+            if (error) *error = FormatoTexto("Pattern %02X is too large for XM (%zu bytes packed)", i, tam);
             return false;
         }
         w.ParcheaU16(campo, static_cast<uint16_t>(tam));
