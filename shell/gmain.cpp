@@ -28,6 +28,7 @@ bool GMain::bActived = false;
 bool GMain::bChangeWindowMode = false;
 long volatile GMain::lDoingExitEmergency = -1;
 CExitEmergency GMain::ExitEmergencyObject;
+CFastFont GMain::FontStd, GMain::FontStdBig, GMain::FontSmall, GMain::FontMini, GMain::FontBig, GMain::FontBigger;
 bool GMain::bSalir = false;
 uint32_t GMain::numFrames = 0;
 uint32_t GMain::salirTrasFrames = 0;
@@ -253,6 +254,23 @@ void GMain::SaveConfig() {
     System::SetCurrentDir(szDirectorioInicio);
     g_pCfgTracker->Save(kNombreCfgLinux, kNombreKeybLinux);
     System::SetCurrentDir(actual);
+}
+
+namespace {
+CFastFont* const kFuentes[] = {&GMain::FontStd,  &GMain::FontStdBig, &GMain::FontSmall,
+                               &GMain::FontMini, &GMain::FontBig,    &GMain::FontBigger};
+}  // namespace
+
+void GMain::SetFontsLock(bool lock) {
+    for (CFastFont* f : kFuentes) f->SetLock(lock);
+}
+
+void GMain::SetFontsVideoPointer(uint8_t* pixels) {
+    for (CFastFont* f : kFuentes) f->SetVideoPointer(pixels);
+}
+
+void GMain::SetFontsColor(uint32_t color) {
+    for (CFastFont* f : kFuentes) f->SetColor(color);
 }
 
 void GMain::FatalError(const char* texto) {

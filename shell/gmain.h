@@ -6,6 +6,7 @@
 
 #include "engine/exitemergency.h"
 #include "platform/keys.h"
+#include "shell/fastfont.h"
 
 // The window title and the name the program shows for itself.
 constexpr const char* NombreProg = "V@xor Tracker beta 0.76w";
@@ -42,6 +43,7 @@ public:
     static bool bChangeWindowMode;
     static long volatile lDoingExitEmergency;
     static CExitEmergency ExitEmergencyObject;
+    static CFastFont FontStd, FontStdBig, FontSmall, FontMini, FontBig, FontBigger;
 
     // The exit request. The edit model does not exist yet, so the shell keeps it: the close
     // request and Escape set it through PideSalida.
@@ -67,6 +69,11 @@ public:
     static CInput* GetInput() { return m_pInput; }
     static const char* GetDirInicio() { return szDirectorioInicio; }
     [[noreturn]] static void FatalError(const char* texto);
+    // Applied to the six fonts in the order FontStd, FontStdBig, FontSmall, FontMini, FontBig,
+    // FontBigger.
+    static void SetFontsLock(bool lock);
+    static void SetFontsVideoPointer(uint8_t* pixels);
+    static void SetFontsColor(uint32_t color);
     static void FadeInFX() {}
     static void FadeOutFX() {}
 

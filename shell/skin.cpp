@@ -1,0 +1,3 @@
+#include "shell/skin.h"
+
+uint32_t BitmapsId[kNumBitmapsSkin] = {};
