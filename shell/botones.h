@@ -137,6 +137,19 @@ private:
     int xpuls = 0, ypuls = 0, xpuls2 = 0, ypuls2 = 0;
     bool bIzquiderdoPulsadoUltimaVez = false;
     bool bDerechoPulsadoUltimaVez = false;
+
+    // Registers a copy the draw calls adjusted, then clears the caller's one-shot draw-pressed
+    // flag as a registration with the caller's own record would.
+    void IncluyeCon(int x1, int y1, int x2, int y2, float valor, FuncBoton click, C_ParamBotones* params,
+                    const C_ParamBotones& copia);
+    static C_ParamBotones Copia(const C_ParamBotones* params);
+    // The piece of a page's pressed-look surface that lies under (x, y, w, h).
+    void DibujaTrozo(int x, int y, int w, int h, int xpagina, int ypagina, int bitmap);
+    bool DentroPulsado(int x, int y) const;
+    void LlamaClick();
+    void LlamaArrastre(int x, int y);
+    // Runs the countdown down by this frame's ticks; answers how many repeat calls are left.
+    static uint32_t LlamadasRepeticion(uint32_t& cuenta, uint32_t ticks);
 };
 
 extern C_Botones botones;

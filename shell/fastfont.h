@@ -47,8 +47,11 @@ public:
     int DameAvancePixeles() const { return avancepixeles; }
 
 private:
-    // One pass of count characters (NUL included) in one colour, starting at (x, y).
-    void Pasada(int x, int y, const char* texto, uint32_t cuenta, uint32_t color);
+    // One pass of count characters (NUL included) in one colour for the text at (x, y); the
+    // shadow pass writes at (x + 2, y + 1).
+    void Pasada(int x, int y, const char* texto, uint32_t cuenta, uint32_t color, bool sombra);
+    // The shadow pass in black, then the text in the given colour.
+    void ConSombra(int x, int y, const char* texto, uint32_t cuenta, uint32_t color);
 
     Glifo glifos[256] = {};
     uint8_t* video = nullptr;

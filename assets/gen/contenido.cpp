@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "assets/gen/fuentes.h"
 #include "assets/gen/tgawriter.h"
 
 namespace {
@@ -58,6 +59,12 @@ bool LlenaPackSkin(CPackWriter& pack) {
     ok = pack.Anyade("skin\\Colors\\points.tga", Color(0xF0, 0x60, 0x50)) && ok;
     ok = pack.Anyade("skin\\Colors\\Selection.tga", Color(0x30, 0x48, 0x70)) && ok;
     ok = pack.Anyade("skin\\Misc\\chanmut.tga", MarcaMute()) && ok;
+    ok = pack.Anyade("skin\\Fonts\\StdBig.tga", FuenteTGA(8, true)) && ok;
+    ok = pack.Anyade("skin\\Fonts\\Std.tga", FuenteTGA(8)) && ok;
+    ok = pack.Anyade("skin\\Fonts\\Small.tga", FuenteTGA(7)) && ok;
+    ok = pack.Anyade("skin\\Fonts\\Mini.tga", FuenteTGA(5)) && ok;
+    ok = pack.Anyade("skin\\Fonts\\Big.tga", FuenteTGA(12)) && ok;
+    ok = pack.Anyade("skin\\Fonts\\Bigger.tga", FuenteTGA(28)) && ok;
     return ok;
 }
 
