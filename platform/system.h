@@ -15,7 +15,8 @@ public:
     static uint32_t GetTickCount();
     [[noreturn]] static void exit(int codigo);
     static void SetCurrentDir(const char* path);
-    static void GetCurrentDir(int size, char* buffer);
+    // True when the whole path fitted; otherwise buffer holds an empty string.
+    static bool GetCurrentDir(int size, char* buffer);
     static bool FindFirstFile_(const char* patron, CFileAttribs* out);
     static bool FindNextFile_(CFileAttribs* out);
     static void FindClose();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/cancion.h"
 #include "engine/m3saver.h"
 #include "engine/sndplayer.h"
 #include "platform/input.h"
@@ -14,6 +15,7 @@
 #include "platform/system.h"
 #include "platform/video.h"
 #include "platform/window.h"
+#include "shell/botones.h"
 #include "shell/cfgtracker.h"
 
 CMyWindow* GMain::window = nullptr;
@@ -30,6 +32,7 @@ long volatile GMain::lDoingExitEmergency = -1;
 CExitEmergency GMain::ExitEmergencyObject;
 CFastFont GMain::FontStd, GMain::FontStdBig, GMain::FontSmall, GMain::FontMini, GMain::FontBig, GMain::FontBigger;
 bool GMain::bSalir = false;
+bool GMain::bFinEdicionTexto = true;
 uint32_t GMain::numFrames = 0;
 uint32_t GMain::salirTrasFrames = 0;
 uint32_t GMain::emergenciaTrasFrames = 0;
@@ -70,12 +73,59 @@ void FallaArranque(const char* texto) {
     System::exit(1);
 }
 
+// The current directory around a visit to the start directory. The disk page may have wandered
+// deeper than the start directory's 512 bytes, so this keeps a longer path; one that still does
+// not fit is not restored (changing to an empty or cut path would land somewhere else).
+class DirectorioGuardado {
+public:
+    DirectorioGuardado() { leido = System::GetCurrentDir(sizeof ruta, ruta); }
+    void Restaura() const {
+        if (leido) System::SetCurrentDir(ruta);
+    }
+
+private:
+    char ruta[4096];
+    bool leido;
+};
+
+struct FuenteSkin {
+    CFastFont* fuente;
+    const char* nombre;
+    uint8_t ancho;
+    uint8_t avance;
+};
+
+// The text colour of the frame, from the skin.
+uint32_t colortexto = 0;
+
+// Cuts the six fonts for the screen's depth and pitch, which are only known once the mode is set.
+void IniciaFuentes() {
+    CVideo* v = GMain::m_pVideo;
+    if (!v) return;
+    int pitch = 0;
+    if (!v->Lock(&pitch)) return;
+    v->UnLock();
+    const FuenteSkin fuentes[] = {
+        {&GMain::FontStdBig, "skin\\Fonts\\StdBig.tga", 8, 8}, {&GMain::FontStd, "skin\\Fonts\\Std.tga", 8, 8},
+        {&GMain::FontSmall, "skin\\Fonts\\Small.tga", 7, 7},   {&GMain::FontMini, "skin\\Fonts\\Mini.tga", 5, 4},
+        {&GMain::FontBig, "skin\\Fonts\\Big.tga", 12, 12},     {&GMain::FontBigger, "skin\\Fonts\\Bigger.tga", 28, 28},
+    };
+    for (const FuenteSkin& f : fuentes) {
+        f.fuente->Init(v->DameBpp(), pitch, GMain::sfSkin, f.nombre, f.ancho, f.avance);
+        f.fuente->SetLimites(kAnchoPantalla, kAltoPantalla);
+    }
+    colortexto = v->DameColorPixelTGA(GMain::sfSkin, "skin\\Colors\\font2.tga");
+    GMain::SetFontsColor(colortexto);
+}
+
 bool AbreVideo() {
     if (!GMain::m_pVideo || !g_pCfgTracker) return false;
     const bool fullscreen = (g_pCfgTracker->flags & kFlagFullScreen) != 0;
     void* hwnd = GMain::window ? GMain::window->GetHWnd() : nullptr;
     // As at start-up of the full shell, a failed mode is not fatal: the device draws nothing.
-    return GMain::m_pVideo->Init(kAnchoPantalla, kAltoPantalla, kBppPantalla, hwnd, fullscreen, false) == 0;
+    const bool ok = GMain::m_pVideo->Init(kAnchoPantalla, kAltoPantalla, kBppPantalla, hwnd, fullscreen, false) == 0;
+    if (ok) IniciaFuentes();
+    return ok;
 }
 
 }  // namespace
@@ -84,12 +134,11 @@ void CExitEmergency::ExitEmergency(int origen) { GMain::ExitEmergency(origen); }
 
 int GMain::Init() {
     if (bChangeWindowMode) {
-        char actual[kLargoDirectorio] = {};
-        System::GetCurrentDir(kLargoDirectorio, actual);
+        DirectorioGuardado actual;
         System::SetCurrentDir(szDirectorioInicio);
         AbreVideo();
         if (m_pInput) m_pInput->Init(hInstance, window ? window->GetHWnd() : nullptr);
-        System::SetCurrentDir(actual);
+        actual.Restaura();
         bChangeWindowMode = false;
         return 0;
     }
@@ -100,8 +149,10 @@ int GMain::Init() {
     if (!m_pVideo) m_pVideo = CreateVideoDevice();
     if (!m_pInput) m_pInput = CreateInputDevice();
 
-    System::GetCurrentDir(kLargoDirectorio, szDirectorioInicio);
-    szDirectorioInicio[kLargoDirectorio - 1] = '\0';
+    // Every file the program keeps for itself is found again through this path, so a start
+    // directory whose path does not fit is refused rather than cut or left empty.
+    if (!System::GetCurrentDir(kLargoDirectorio, szDirectorioInicio))
+        FallaArranque("Can't read the start directory: its path is too long\n");
 
     salirTrasFrames = FramesDeEntorno("VX_SALIR_TRAS_FRAMES");
     emergenciaTrasFrames = FramesDeEntorno("VX_EMERGENCIA_TRAS_FRAMES");
@@ -184,8 +235,28 @@ void GMain::DrawFrame() {
         m_pInput->GetKeyDown(i, &tecla);
     }
     m_pInput->BufferTecladoOjeado();
+    if (bFinEdicionTexto) {
+        botones.TerminaEdicion();
+        bFinEdicionTexto = false;
+    }
     m_pInput->GetMouseState();
-    if (m_pVideo) m_pVideo->Clear(0);
+    if (!m_pVideo) return;
+    m_pVideo->Clear(0);
+
+    // Until the pages exist the frame shows the program and the song it is playing.
+    int pitch = 0;
+    uint8_t* pixeles = static_cast<uint8_t*>(m_pVideo->Lock(&pitch));
+    if (!pixeles) return;
+    SetFontsVideoPointer(pixeles);
+    FontBig.PrintColor(16, 16, colortexto, NombreProg);
+    if (C_Cancion* c = m_pSndPlayer ? m_pSndPlayer->DameCancionActiva() : nullptr) {
+        char linea[96];
+        std::snprintf(linea, sizeof linea, "BPM %d  Speed %d  Channels %d  Patterns %d", c->DameBPM(),
+                      c->DameTempo(), c->DameNumCanales(), c->DameNumPatrones());
+        FontStd.PrintColor(16, 48, colortexto, linea);
+    }
+    SetFontsVideoPointer(nullptr);
+    m_pVideo->UnLock();
 }
 
 void GMain::End() {
@@ -249,11 +320,10 @@ bool GMain::IsSkinFile(const char* path) {
 
 void GMain::SaveConfig() {
     if (!g_pCfgTracker) return;
-    char actual[kLargoDirectorio] = {};
-    System::GetCurrentDir(kLargoDirectorio, actual);
+    DirectorioGuardado actual;
     System::SetCurrentDir(szDirectorioInicio);
     g_pCfgTracker->Save(kNombreCfgLinux, kNombreKeybLinux);
-    System::SetCurrentDir(actual);
+    actual.Restaura();
 }
 
 namespace {

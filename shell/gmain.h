@@ -48,6 +48,9 @@ public:
     // The exit request. The edit model does not exist yet, so the shell keeps it: the close
     // request and Escape set it through PideSalida.
     static bool bSalir;
+    // Set when Enter or Escape ends the typing into a text field; the next frame ends the
+    // editing, so the keys of the frame that ended it are still swallowed by the field.
+    static bool bFinEdicionTexto;
     // Frames drawn since start-up, and the frame count after which the program asks itself to
     // quit (0 = never; read from VX_SALIR_TRAS_FRAMES so that scripts and tests can run it
     // unattended). VX_EMERGENCIA_TRAS_FRAMES runs the emergency save after that many frames.

@@ -1,11 +1,16 @@
 // The Linux entry point: brings SDL up, runs the shell's start-up, queues key events through an
 // SDL event filter and turns the frame loop until the user leaves.
 #include <SDL/SDL.h>
+#include <signal.h>
+
+#include <cstdlib>
 
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/sdl/manejofallos.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "shell/botones.h"
 #include "shell/gmain.h"
 
 namespace {
@@ -33,7 +38,14 @@ int FilterEvents(const SDL_Event* event) {
             GMain::PideSalida();
             return 0;
         case SDL_KEYDOWN: {
-            const char caracter = static_cast<char>(event->key.keysym.unicode & 0xFF);
+            const unsigned char caracter = static_cast<unsigned char>(event->key.keysym.unicode & 0xFF);
+            if (botones.Editando()) {
+                // The key still reaches the queue below; the field only takes its character.
+                if (caracter == 13 || caracter == 27)
+                    GMain::bFinEdicionTexto = true;
+                else
+                    botones.TeclaEditada(caracter);
+            }
             Log.printf("keydown (%c)\n", caracter);
             if (event->key.keysym.sym == SDLK_ESCAPE) {
                 desbloquear = true;
@@ -49,6 +61,23 @@ int FilterEvents(const SDL_Event* event) {
 }
 
 #ifndef VX_SIN_MAIN
+namespace {
+
+// Frame counts from the environment after which a fault is provoked, so that tests can watch a
+// fault reach the emergency save: VX_FALLO_TRAS_FRAMES faults the main loop,
+// VX_FALLO_MEZCLA_TRAS_FRAMES the next mix pass. Anything but a plain positive number: never.
+uint32_t FramesDeEntorno(const char* variable) {
+    const char* texto = std::getenv(variable);
+    if (!texto || *texto < '1' || *texto > '9') return 0;
+    char* fin = nullptr;
+    const unsigned long valor = std::strtoul(texto, &fin, 10);
+    return (fin && *fin == '\0' && valor <= 0xFFFFFFFFul) ? static_cast<uint32_t>(valor) : 0;
+}
+
+void EmergenciaPorFallo(int origen) { GMain::ExitEmergency(origen); }
+
+}  // namespace
+
 int main(int, char**) {
     System::MessageBox_(kAvisoInicio);
     // A failed part of SDL shows up later, when the video mode or the sound output is opened.
@@ -71,11 +100,18 @@ int main(int, char**) {
 
     SDL_EnableUNICODE(1);
     SDL_SetEventFilter(FilterEvents);
+    // Installed after SDL, whose own fault handlers would only shut SDL down and lose the song.
+    InstalaManejoFallos(EmergenciaPorFallo);
 
+    const uint32_t falloBucle = FramesDeEntorno("VX_FALLO_TRAS_FRAMES");
+    const uint32_t falloMezcla = FramesDeEntorno("VX_FALLO_MEZCLA_TRAS_FRAMES");
     while (!GMain::SalidaPedida()) {
         SDL_PumpEvents();
         GMain::MainLoop();
+        if (falloBucle != 0 && GMain::numFrames == falloBucle) raise(SIGSEGV);
+        if (falloMezcla != 0 && GMain::numFrames == falloMezcla) PideFalloEnMezcla();
     }
+    DesinstalaManejoFallos();
 
     GMain::End();
     SDL_Quit();

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/log.h"
+#include "platform/sdl/manejofallos.h"
 
 C_Nosound* nsptr = nullptr;
 
@@ -178,6 +179,7 @@ void C_Nosound::Rellena(uint8_t* stream, int length) {
 
 void fill_audio(void*, uint8_t* stream, int length) {
     if (!stream || length <= 0) return;
+    CompruebaFalloEnMezcla();
     C_Nosound* d = nsptr;
     if (!d) {
         std::memset(stream, 0, static_cast<size_t>(length));

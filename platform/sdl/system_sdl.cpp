@@ -70,7 +70,13 @@ void Rellena(const EntradaDir& e, CFileAttribs* out) {
 
 uint32_t System::GetTickCount() { return SDL_GetTicks(); }
 
-void System::exit(int) { std::exit(1); }
+// The emergency save ends the process from the mixing thread too, while the main loop may still
+// be running: the static destructors that exit() would run could pull the song, the devices or
+// SDL out from under it. Only the buffered output is written first.
+void System::exit(int) {
+    std::fflush(nullptr);
+    _exit(1);
+}
 
 void System::SetCurrentDir(const char* path) {
     if (!path) return;
@@ -79,9 +85,11 @@ void System::SetCurrentDir(const char* path) {
     }
 }
 
-void System::GetCurrentDir(int size, char* buffer) {
-    if (!buffer || size <= 0) return;
-    if (!getcwd(buffer, static_cast<size_t>(size))) buffer[0] = '\0';
+bool System::GetCurrentDir(int size, char* buffer) {
+    if (!buffer || size <= 0) return false;
+    if (getcwd(buffer, static_cast<size_t>(size))) return true;
+    buffer[0] = '\0';
+    return false;
 }
 
 bool System::FindFirstFile_(const char* patron, CFileAttribs* out) {

@@ -268,11 +268,11 @@ TEST_F(FakeTest, SystemServices) {
 
     System::SetCurrentDir("/songs");
     char buf[16];
-    System::GetCurrentDir(sizeof buf, buf);
+    EXPECT_TRUE(System::GetCurrentDir(sizeof buf, buf));
     EXPECT_STREQ(buf, "/songs");
     char corto[4];
-    System::GetCurrentDir(sizeof corto, corto);
-    EXPECT_STREQ(corto, "/so");
+    EXPECT_FALSE(System::GetCurrentDir(sizeof corto, corto));
+    EXPECT_STREQ(corto, "");
 }
 
 TEST_F(FakeTest, ListingWalksTheTestsFiles) {

@@ -12,11 +12,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/cancion.h"
+#include "engine/m3loader.h"
 #include "platform/input.h"
 #include "platform/sdl/sdlinput.h"
+#include "shell/botones.h"
 #include "shell/gmain.h"
 
 int FilterEvents(const SDL_Event* event);
@@ -156,6 +160,21 @@ TEST(GMainArranque, MissingConfiguredSkinFallsBackToDefault) {
     EXPECT_EQ(r.codigo, 0) << r.salida;
 }
 
+TEST(GMainArranque, StartDirectoryPathTooLongIsRefused) {
+    DirectorioInicio d;
+    const std::string base = d.ruta;
+    // Well past the 512 bytes the start directory is kept in, still a valid path.
+    std::string hondo = base;
+    while (hondo.size() <= 600) hondo += "/" + std::string(60, 'd');
+    fs::create_directories(hondo);
+    d.ruta = hondo;
+    d.CopiaTodo();
+    Resultado r = d.Ejecuta("VX_SALIR_TRAS_FRAMES=2");
+    d.ruta = base;
+    EXPECT_EQ(r.codigo, 1) << r.salida;
+    EXPECT_TRUE(Contiene(r.salida, "Can't read the start directory: its path is too long")) << r.salida;
+}
+
 TEST(GMainEmergencia, SavesBackupInStartDirectoryAndExitsOne) {
     DirectorioInicio d;
     d.CopiaTodo();
@@ -167,6 +186,27 @@ TEST(GMainEmergencia, SavesBackupInStartDirectoryAndExitsOne) {
     int ficheros = 0;
     for (const auto& e : fs::directory_iterator(d.ruta)) ficheros += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(ficheros, 4);
+}
+
+TEST(GMainEmergencia, FaultInMainLoopOrMixPassSavesBackup) {
+    // A real fault signal on the main thread, then on SDL's audio thread inside a mix pass.
+    for (const char* entorno : {"VX_FALLO_TRAS_FRAMES=3", "VX_FALLO_MEZCLA_TRAS_FRAMES=3"}) {
+        SCOPED_TRACE(entorno);
+        DirectorioInicio d;
+        d.CopiaTodo();
+        Resultado r = d.Ejecuta(entorno);
+        EXPECT_EQ(r.codigo, 1) << r.salida;
+        EXPECT_TRUE(Contiene(r.salida, "Internal error, backup.vqm saved")) << r.salida;
+        // The backup is the song that was playing: the default song, readable again.
+        const std::string backup = d.Lee("backup.vqm");
+        C_LoaderM3 lector;
+        TLoaderModsError errores;
+        std::unique_ptr<C_Cancion> cancion(lector.LoadDesdeMemoria(
+            reinterpret_cast<const uint8_t*>(backup.data()), backup.size(), &errores));
+        ASSERT_NE(cancion, nullptr);
+        EXPECT_EQ(cancion->DameBPM(), 125);
+        EXPECT_EQ(cancion->DameNumCanales(), 10);
+    }
 }
 
 TEST(GMainEmergencia, FailedSaveSaysSoAndKeepsOldBackup) {
@@ -275,6 +315,52 @@ TEST_F(FiltroEventos, WithoutInputDeviceKeysAreKeptAndNothingBreaks) {
     GMain::m_pInput = nullptr;
     SDL_Event abajo = Tecla(SDL_KEYDOWN, SDLK_b, 'b');
     EXPECT_EQ(FilterEvents(&abajo), 1);
+}
+
+TEST_F(FiltroEventos, TypingIntoTextFieldEditsItAndStillQueuesTheKeys) {
+    char campo[C_Botones::kMaxEditado + 8] = "ab";
+    botones.EmpiezaEdicion(campo);
+    GMain::bFinEdicionTexto = false;
+    struct Caso {
+        SDLKey simbolo;
+        Uint16 unicode;
+        const char* despues;
+    };
+    const Caso casos[] = {
+        {SDLK_c, 'c', "abc"},
+        {SDLK_BACKSPACE, 8, "ab"},
+        {SDLK_a, 1, "ab"},       // Ctrl+A: a control character never enters the text
+        {SDLK_TAB, 9, "ab"},
+        {SDLK_DELETE, 127, "ab"},
+        {SDLK_WORLD_64, 0xE9, "ab\xE9"},  // a Latin-1 letter is kept as its byte
+        {SDLK_z, 0x107A, "ab\xE9z"},      // only the low 8 bits of the character count
+    };
+    for (const Caso& c : casos) {
+        SDL_Event e = Tecla(SDL_KEYDOWN, c.simbolo, c.unicode);
+        EXPECT_EQ(FilterEvents(&e), 1);
+        EXPECT_STREQ(campo, c.despues) << "unicode " << c.unicode;
+    }
+    EXPECT_EQ(input.teclas.size(), std::size(casos));
+    EXPECT_FALSE(GMain::bFinEdicionTexto);
+
+    // Full at 24 characters: the letter is not appended but is still queued.
+    std::string lleno(C_Botones::kMaxEditado, 'x');
+    std::snprintf(campo, sizeof campo, "%s", lleno.c_str());
+    SDL_Event letra = Tecla(SDL_KEYDOWN, SDLK_q, 'q');
+    FilterEvents(&letra);
+    EXPECT_EQ(std::string(campo), lleno);
+    EXPECT_EQ(input.teclas.back().simbolo, SDLK_q);
+
+    SDL_Event intro = Tecla(SDL_KEYDOWN, SDLK_RETURN, 13);
+    FilterEvents(&intro);
+    EXPECT_TRUE(GMain::bFinEdicionTexto);
+    EXPECT_EQ(std::string(campo), lleno);
+    botones.TerminaEdicion();
+    GMain::bFinEdicionTexto = false;
+
+    // Without a field being edited nothing is written anywhere.
+    FilterEvents(&letra);
+    EXPECT_EQ(std::string(campo), lleno);
 }
 
 TEST(FiltroEventosSDL, PressAndReleaseInOneFrameGiveTwoKeyCodes) {

@@ -244,10 +244,15 @@ void System::SetCurrentDir(const char* path) {
     if (path) FakePlatform::directorio = path;
 }
 
-void System::GetCurrentDir(int size, char* buffer) {
-    if (!buffer || size <= 0) return;
-    std::strncpy(buffer, FakePlatform::directorio.c_str(), static_cast<size_t>(size) - 1);
-    buffer[size - 1] = '\0';
+bool System::GetCurrentDir(int size, char* buffer) {
+    if (!buffer || size <= 0) return false;
+    // As the real one: a path that does not fit gives an empty string, never a cut path.
+    if (FakePlatform::directorio.size() >= static_cast<size_t>(size)) {
+        buffer[0] = '\0';
+        return false;
+    }
+    std::memcpy(buffer, FakePlatform::directorio.c_str(), FakePlatform::directorio.size() + 1);
+    return true;
 }
 
 bool System::FindFirstFile_(const char* patron, CFileAttribs* out) {

@@ -166,13 +166,14 @@ TEST_F(SystemDir, CurrentDirRoundTripAndShortBuffers) {
     EXPECT_EQ(std::string(buf), std::string(real) + "/sub");
 
     char corto[4] = {'x', 'x', 'x', 'x'};
-    System::GetCurrentDir(sizeof corto, corto);  // does not fit: empty, nothing beyond
+    EXPECT_FALSE(System::GetCurrentDir(sizeof corto, corto));  // does not fit: empty, nothing beyond
     EXPECT_EQ(corto[0], '\0');
     EXPECT_EQ(corto[3], 'x');
     char nada = 'y';
-    System::GetCurrentDir(0, &nada);
+    EXPECT_FALSE(System::GetCurrentDir(0, &nada));
     EXPECT_EQ(nada, 'y');
-    System::GetCurrentDir(10, nullptr);
+    EXPECT_FALSE(System::GetCurrentDir(10, nullptr));
+    EXPECT_TRUE(System::GetCurrentDir(sizeof buf, buf));
 }
 
 TEST(SystemSdl, MessageBoxWritesTheTextAndANewline) {

@@ -1,0 +1,17 @@
+// Fatal faults (a bad memory access, an arithmetic or illegal-instruction trap) reach the
+// program's emergency save instead of ending the process silently: the song in memory is saved
+// first. The handler tells where the fault happened: 0 on the thread that installed it (the main
+// loop), 1 on any other thread (the mixing pass on SDL's audio thread).
+#pragma once
+
+using FuncFallo = void (*)(int origen);
+
+// Installs the handler on the calling thread's behalf; true when every signal was taken over.
+bool InstalaManejoFallos(FuncFallo alfallar);
+// Gives the signals back to their default action.
+void DesinstalaManejoFallos();
+
+// Test hook: the next pass of SDL's audio callback faults, as a broken mix pass would.
+void PideFalloEnMezcla();
+// Called by the audio callback at the start of each pass.
+void CompruebaFalloEnMezcla();
