@@ -7,9 +7,10 @@ cd "$(dirname "$0")"
 
 mode=${1:-}
 run_packages=(g++ cmake make pkg-config libsdl1.2-dev)
-# ImageMagick makes reference pictures; openmpt123 cross-checks the modules we write; the
-# module and WAV oracles fetch Debian packages with apt-get download at test time.
-test_packages=("${run_packages[@]}" googletest libgtest-dev imagemagick openmpt123)
+# ImageMagick makes reference pictures and reads screenshots; openmpt123 cross-checks the modules
+# we write; the module and WAV oracles fetch Debian packages with apt-get download at test time;
+# Xvfb and xdotool run the real program on a virtual X server and drive it.
+test_packages=("${run_packages[@]}" googletest libgtest-dev imagemagick openmpt123 xvfb xdotool)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
