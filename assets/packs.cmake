@@ -5,6 +5,7 @@ add_executable(vx_genpacks
   ${CMAKE_CURRENT_LIST_DIR}/gen/genpacks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gen/contenido.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gen/fuentes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gen/fondos.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gen/packwriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gen/tgawriter.cpp
   ${PROJECT_SOURCE_DIR}/engine/bytes.cpp

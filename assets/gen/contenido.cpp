@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "assets/gen/fondos.h"
 #include "assets/gen/fuentes.h"
 #include "assets/gen/tgawriter.h"
 
@@ -46,6 +47,7 @@ bool LlenaPackDatos(CPackWriter& pack) {
     ok = pack.Anyade("data\\bugs.txt", Texto("Known problems\r\n\r\nNone listed yet.\r\n")) && ok;
     ok = pack.Anyade("data\\faqs.txt", Texto("Questions and answers\r\n\r\nNone listed yet.\r\n")) && ok;
     ok = pack.Anyade("data\\rect.tga", BloqueProgreso()) && ok;
+    ok = AnyadeImagenesDatos(pack) && ok;
     return ok;
 }
 
@@ -65,6 +67,7 @@ bool LlenaPackSkin(CPackWriter& pack) {
     ok = pack.Anyade("skin\\Fonts\\Mini.tga", FuenteTGA(5)) && ok;
     ok = pack.Anyade("skin\\Fonts\\Big.tga", FuenteTGA(12)) && ok;
     ok = pack.Anyade("skin\\Fonts\\Bigger.tga", FuenteTGA(28)) && ok;
+    ok = AnyadeImagenesSkin(pack) && ok;
     return ok;
 }
 
