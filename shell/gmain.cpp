@@ -15,8 +15,9 @@
 #include "platform/system.h"
 #include "platform/video.h"
 #include "platform/window.h"
-#include "shell/botones.h"
 #include "shell/cfgtracker.h"
+#include "shell/editor.h"
+#include "shell/entorno.h"
 
 CMyWindow* GMain::window = nullptr;
 void* GMain::hInstance = nullptr;
@@ -31,8 +32,6 @@ bool GMain::bChangeWindowMode = false;
 long volatile GMain::lDoingExitEmergency = -1;
 CExitEmergency GMain::ExitEmergencyObject;
 CFastFont GMain::FontStd, GMain::FontStdBig, GMain::FontSmall, GMain::FontMini, GMain::FontBig, GMain::FontBigger;
-bool GMain::bSalir = false;
-bool GMain::bFinEdicionTexto = true;
 uint32_t GMain::numFrames = 0;
 uint32_t GMain::salirTrasFrames = 0;
 uint32_t GMain::emergenciaTrasFrames = 0;
@@ -42,9 +41,6 @@ uint32_t numframeactual = 0;
 
 namespace {
 
-constexpr int kAnchoPantalla = 800;
-constexpr int kAltoPantalla = 600;
-constexpr int kBppPantalla = 32;
 constexpr uint32_t kFlagFullScreen = 4;  // FLAGS bit 2
 
 // A frame count from the environment; anything that is not a plain positive number means never.
@@ -88,56 +84,20 @@ private:
     bool leido;
 };
 
-struct FuenteSkin {
-    CFastFont* fuente;
-    const char* nombre;
-    uint8_t ancho;
-    uint8_t avance;
-};
-
-// The text colour of the frame, from the skin.
-uint32_t colortexto = 0;
-
-// Cuts the six fonts for the screen's depth and pitch, which are only known once the mode is set.
-void IniciaFuentes() {
-    CVideo* v = GMain::m_pVideo;
-    if (!v) return;
-    int pitch = 0;
-    if (!v->Lock(&pitch)) return;
-    v->UnLock();
-    const FuenteSkin fuentes[] = {
-        {&GMain::FontStdBig, "skin\\Fonts\\StdBig.tga", 8, 8}, {&GMain::FontStd, "skin\\Fonts\\Std.tga", 8, 8},
-        {&GMain::FontSmall, "skin\\Fonts\\Small.tga", 7, 7},   {&GMain::FontMini, "skin\\Fonts\\Mini.tga", 5, 4},
-        {&GMain::FontBig, "skin\\Fonts\\Big.tga", 12, 12},     {&GMain::FontBigger, "skin\\Fonts\\Bigger.tga", 28, 28},
-    };
-    for (const FuenteSkin& f : fuentes) {
-        f.fuente->Init(v->DameBpp(), pitch, GMain::sfSkin, f.nombre, f.ancho, f.avance);
-        f.fuente->SetLimites(kAnchoPantalla, kAltoPantalla);
-    }
-    colortexto = v->DameColorPixelTGA(GMain::sfSkin, "skin\\Colors\\font2.tga");
-    GMain::SetFontsColor(colortexto);
-}
-
-bool AbreVideo() {
-    if (!GMain::m_pVideo || !g_pCfgTracker) return false;
-    const bool fullscreen = (g_pCfgTracker->flags & kFlagFullScreen) != 0;
-    void* hwnd = GMain::window ? GMain::window->GetHWnd() : nullptr;
-    // As at start-up of the full shell, a failed mode is not fatal: the device draws nothing.
-    const bool ok = GMain::m_pVideo->Init(kAnchoPantalla, kAltoPantalla, kBppPantalla, hwnd, fullscreen, false) == 0;
-    if (ok) IniciaFuentes();
-    return ok;
-}
-
 }  // namespace
 
 void CExitEmergency::ExitEmergency(int origen) { GMain::ExitEmergency(origen); }
 
 int GMain::Init() {
     if (bChangeWindowMode) {
+        if (!m_pVideo) m_pVideo = CreateVideoDevice();
+        if (!m_pInput) m_pInput = CreateInputDevice();
         DirectorioGuardado actual;
         System::SetCurrentDir(szDirectorioInicio);
-        AbreVideo();
-        if (m_pInput) m_pInput->Init(hInstance, window ? window->GetHWnd() : nullptr);
+        if (m_pEntorno) {
+            m_pEntorno->Uninit(true);
+            m_pEntorno->Init();
+        }
         actual.Restaura();
         bChangeWindowMode = false;
         return 0;
@@ -145,6 +105,8 @@ int GMain::Init() {
 
     if (!g_pCfgTracker) g_pCfgTracker = new CCfgTracker();
     if (!m_pSndPlayer) m_pSndPlayer = new C_SndPlayer();
+    if (!m_pEntorno) m_pEntorno = new C_EntornoTracker();
+    if (!m_pEditor) m_pEditor = new C_Editor();
 
     if (!m_pVideo) m_pVideo = CreateVideoDevice();
     if (!m_pInput) m_pInput = CreateInputDevice();
@@ -189,10 +151,8 @@ int GMain::Init() {
     Log.print("* Starting Mixer Engine...\n");
     m_pSndPlayer->SetMixerEngine(true);
 
-    // The screen environment is not there yet: open the video mode and the input device only.
     Log.print("* Starting Enviroment...\n");
-    AbreVideo();
-    if (m_pInput) m_pInput->Init(hInstance, hwnd);
+    m_pEntorno->Init();
     Log.print("* Enviroment started\n");
 
     m_pSndPlayer->Stop(false, 0);
@@ -217,8 +177,14 @@ void GMain::MainLoop() {
 }
 
 void GMain::Loop() {
+    if (m_pVideo && m_pVideo->IsWrongMode() && m_pEntorno) {
+        m_pEntorno->Uninit(false);
+        m_pEntorno->Init();
+    }
     DrawFrame();
-    if (m_pVideo) m_pVideo->Flip();
+    // A full-screen plug-in editor draws itself; the frame is not presented over it.
+    const bool editorplugin = m_pEditor && m_pEditor->DameEditorPluginAbierto();
+    if (m_pVideo && !(m_pEntorno && m_pEntorno->DameFullScreen() && editorplugin)) m_pVideo->Flip();
     numframeactual = System::GetTickCount();
     ++numFrames;
     if (emergenciaTrasFrames != 0 && numFrames >= emergenciaTrasFrames) ExitEmergency(0);
@@ -226,40 +192,32 @@ void GMain::Loop() {
 }
 
 void GMain::DrawFrame() {
-    if (!m_pInput) return;
-    // Until the key dispatcher exists the queued keys are read and dropped, so the queue never
-    // fills up between frames.
-    m_pInput->GetKeyboard();
-    for (int i = 0; i < m_pInput->numteclas; ++i) {
-        CInputKey tecla;
-        m_pInput->GetKeyDown(i, &tecla);
+    static bool bPrimera = true;
+    if (!m_pEntorno) return;
+    if (m_pEditor && m_pEditor->DameEditorPluginAbierto()) {
+        if (bPrimera) {
+            if (m_pVideo) m_pVideo->MuestraPrimaria();
+            m_pEditor->BloqueaEdit(window ? window->GetHWnd() : nullptr);
+        }
+        if (desbloquear) {
+            desbloquear = false;
+            m_pEditor->PonEditorPluginAbierto(false);
+            m_pEditor->BloqueaCloseEdit();
+        } else {
+            m_pEditor->BloqueaIdle();
+            m_pEntorno->ActualizaTeclas();
+        }
+        bPrimera = false;
+        return;
     }
-    m_pInput->BufferTecladoOjeado();
-    if (bFinEdicionTexto) {
-        botones.TerminaEdicion();
-        bFinEdicionTexto = false;
-    }
-    m_pInput->GetMouseState();
-    if (!m_pVideo) return;
-    m_pVideo->Clear(0);
-
-    // Until the pages exist the frame shows the program and the song it is playing.
-    int pitch = 0;
-    uint8_t* pixeles = static_cast<uint8_t*>(m_pVideo->Lock(&pitch));
-    if (!pixeles) return;
-    SetFontsVideoPointer(pixeles);
-    FontBig.PrintColor(16, 16, colortexto, NombreProg);
-    if (C_Cancion* c = m_pSndPlayer ? m_pSndPlayer->DameCancionActiva() : nullptr) {
-        char linea[96];
-        std::snprintf(linea, sizeof linea, "BPM %d  Speed %d  Channels %d  Patterns %d", c->DameBPM(),
-                      c->DameTempo(), c->DameNumCanales(), c->DameNumPatrones());
-        FontStd.PrintColor(16, 48, colortexto, linea);
-    }
-    SetFontsVideoPointer(nullptr);
-    m_pVideo->UnLock();
+    bPrimera = true;
+    m_pEntorno->ActualizaTeclas();
+    m_pEntorno->ActualizaRaton();
+    m_pEntorno->Dibuja();
 }
 
 void GMain::End() {
+    if (m_pEntorno) m_pEntorno->EfectoFinal();
     System::Sleep(1500);
 
     delete sfSkin;
@@ -267,8 +225,12 @@ void GMain::End() {
     delete sfData;
     sfData = nullptr;
 
-    if (m_pVideo) m_pVideo->Uninit();
-    if (m_pInput) m_pInput->Uninit();
+    if (m_pEntorno) {
+        m_pEntorno->Uninit(false);
+    } else {
+        if (m_pVideo) m_pVideo->Uninit();
+        if (m_pInput) m_pInput->Uninit();
+    }
     delete m_pInput;
     m_pInput = nullptr;
     delete m_pVideo;
@@ -281,12 +243,22 @@ void GMain::End() {
     }
     Log.close();
 
+    delete m_pEditor;
+    m_pEditor = nullptr;
+    delete m_pEntorno;
+    m_pEntorno = nullptr;
     delete m_pSndPlayer;
     m_pSndPlayer = nullptr;
     if (g_pCfgTracker) g_pCfgTracker->End();
     delete g_pCfgTracker;
     g_pCfgTracker = nullptr;
 }
+
+void GMain::PideSalida() {
+    if (m_pEditor) m_pEditor->PonSalir(true);
+}
+
+bool GMain::SalidaPedida() { return m_pEditor && m_pEditor->DameSalir(); }
 
 void GMain::ExitEmergency(int origen) {
     // Only the first fault saves; a second one, from any thread, returns at once.
@@ -298,6 +270,7 @@ void GMain::ExitEmergency(int origen) {
     // The saver writes a temporary file and renames it, so an older backup survives a failure.
     const bool guardado = cancion && saver.Save(kNombreBackup, cancion) == 0;
 
+    if (m_pEntorno) m_pEntorno->UnInitEmergency();
     if (origen == 0 && m_pSndPlayer) m_pSndPlayer->SetMixerEngine(false);
 
     System::MessageBox_(guardado ? "Internal error, backup.vqm saved"
@@ -341,6 +314,14 @@ void GMain::SetFontsVideoPointer(uint8_t* pixels) {
 
 void GMain::SetFontsColor(uint32_t color) {
     for (CFastFont* f : kFuentes) f->SetColor(color);
+}
+
+void GMain::SaveEnvelopes() {
+    if (!m_pEditor) return;
+    DirectorioGuardado actual;
+    System::SetCurrentDir(szDirectorioInicio);
+    m_pEditor->SalvarEnvMemorias();
+    actual.Restaura();
 }
 
 void GMain::FatalError(const char* texto) {

@@ -45,12 +45,6 @@ public:
     static CExitEmergency ExitEmergencyObject;
     static CFastFont FontStd, FontStdBig, FontSmall, FontMini, FontBig, FontBigger;
 
-    // The exit request. The edit model does not exist yet, so the shell keeps it: the close
-    // request and Escape set it through PideSalida.
-    static bool bSalir;
-    // Set when Enter or Escape ends the typing into a text field; the next frame ends the
-    // editing, so the keys of the frame that ended it are still swallowed by the field.
-    static bool bFinEdicionTexto;
     // Frames drawn since start-up, and the frame count after which the program asks itself to
     // quit (0 = never; read from VX_SALIR_TRAS_FRAMES so that scripts and tests can run it
     // unattended). VX_EMERGENCIA_TRAS_FRAMES runs the emergency save after that many frames.
@@ -67,7 +61,7 @@ public:
     static void ExitEmergency(int origen);
     static bool IsSkinFile(const char* path);
     static void SaveConfig();
-    static void SaveEnvelopes() {}
+    static void SaveEnvelopes();
     static CVideo* GetVideo() { return m_pVideo; }
     static CInput* GetInput() { return m_pInput; }
     static const char* GetDirInicio() { return szDirectorioInicio; }
@@ -80,8 +74,10 @@ public:
     static void FadeInFX() {}
     static void FadeOutFX() {}
 
-    static void PideSalida() { bSalir = true; }
-    static bool SalidaPedida() { return bSalir; }
+    // The exit request lives in the edit model: the exit dialog's "yes" and the test hooks
+    // set it, and the entry point's loop ends when it is set.
+    static void PideSalida();
+    static bool SalidaPedida();
 };
 
 // Set when Escape is pressed: close an open plug-in editor.

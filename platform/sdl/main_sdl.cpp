@@ -11,6 +11,7 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "shell/botones.h"
+#include "shell/entorno.h"
 #include "shell/gmain.h"
 
 namespace {
@@ -25,7 +26,7 @@ void ShowInitMsg() { System::MessageBox_(kAvisoInicio); }
 
 // SDL calls this for every new event while the loop pumps them: 1 keeps the event in SDL's
 // queue, 0 drops it. Key events go to the input device; Escape and the close request never reach
-// the key queue, they ask the program to leave.
+// the key queue, they open the exit dialog (and, while it is up, leave).
 int FilterEvents(const SDL_Event* event) {
     if (!event) return 1;
     CInput* input = GMain::GetInput();
@@ -35,21 +36,22 @@ int FilterEvents(const SDL_Event* event) {
             if (input) input->AddKey(static_cast<unsigned short>(event->key.keysym.sym), false);
             return 1;
         case SDL_QUIT:
-            GMain::PideSalida();
+            PideCierre();
             return 0;
         case SDL_KEYDOWN: {
             const unsigned char caracter = static_cast<unsigned char>(event->key.keysym.unicode & 0xFF);
             if (botones.Editando()) {
                 // The key still reaches the queue below; the field only takes its character.
-                if (caracter == 13 || caracter == 27)
-                    GMain::bFinEdicionTexto = true;
-                else
+                if (caracter == 13 || caracter == 27) {
+                    if (m_pEntorno) m_pEntorno->PonFinEdicionTexto(true);
+                } else {
                     botones.TeclaEditada(caracter);
+                }
             }
             Log.printf("keydown (%c)\n", caracter);
             if (event->key.keysym.sym == SDLK_ESCAPE) {
                 desbloquear = true;
-                GMain::PideSalida();
+                PideCierre();
                 return 1;
             }
             if (input) input->AddKey(static_cast<unsigned short>(event->key.keysym.sym), true);

@@ -21,6 +21,8 @@
 #include "platform/input.h"
 #include "platform/sdl/sdlinput.h"
 #include "shell/botones.h"
+#include "shell/editor.h"
+#include "shell/entorno.h"
 #include "shell/gmain.h"
 
 int FilterEvents(const SDL_Event* event);
@@ -175,6 +177,29 @@ TEST(GMainArranque, StartDirectoryPathTooLongIsRefused) {
     EXPECT_TRUE(Contiene(r.salida, "Can't read the start directory: its path is too long")) << r.salida;
 }
 
+TEST(GMainFicheros, EnvelopeMemoriesAreSavedInTheStartDirectoryWhereverTheUserIs) {
+    DirectorioInicio inicio;
+    DirectorioInicio otro;
+    char antes[4096];
+    ASSERT_NE(getcwd(antes, sizeof antes), nullptr);
+    std::snprintf(GMain::szDirectorioInicio, sizeof GMain::szDirectorioInicio, "%s", inicio.ruta.c_str());
+    ASSERT_EQ(chdir(otro.ruta.c_str()), 0);
+    C_Editor* editor = new C_Editor();
+    m_pEditor = editor;
+
+    GMain::SaveEnvelopes();
+
+    char despues[4096];
+    ASSERT_NE(getcwd(despues, sizeof despues), nullptr);
+    EXPECT_EQ(std::string(despues), fs::canonical(otro.ruta).string());
+    EXPECT_GT(inicio.Lee("Env.cfg").size(), 0u);
+    EXPECT_FALSE(fs::exists(otro.ruta + "/Env.cfg"));
+    m_pEditor = nullptr;
+    delete editor;
+    GMain::szDirectorioInicio[0] = '\0';
+    ASSERT_EQ(chdir(antes), 0);
+}
+
 TEST(GMainEmergencia, SavesBackupInStartDirectoryAndExitsOne) {
     DirectorioInicio d;
     d.CopiaTodo();
@@ -246,14 +271,19 @@ class FiltroEventos : public ::testing::Test {
 protected:
     void SetUp() override {
         GMain::m_pInput = &input;
-        GMain::bSalir = false;
+        m_pEditor = new C_Editor();
+        m_pEntorno = new C_EntornoTracker();
         desbloquear = false;
     }
     void TearDown() override {
         GMain::m_pInput = nullptr;
-        GMain::bSalir = false;
+        delete m_pEntorno;
+        m_pEntorno = nullptr;
+        delete m_pEditor;
+        m_pEditor = nullptr;
         desbloquear = false;
     }
+    bool DialogoSalida() const { return m_pEntorno->EsVisible(C_EntornoTracker::kPaginaExit); }
     static SDL_Event Tecla(Uint8 tipo, SDLKey simbolo, Uint16 unicode = 0) {
         SDL_Event e{};
         e.type = tipo;
@@ -282,17 +312,28 @@ TEST_F(FiltroEventos, KeyEventsAreQueuedInOrderAndKept) {
     EXPECT_FALSE(GMain::SalidaPedida());
 }
 
-TEST_F(FiltroEventos, EscapeAsksToLeaveAndIsNotQueued) {
+TEST_F(FiltroEventos, EscapeOpensTheExitDialogAndIsNotQueued) {
     SDL_Event esc = Tecla(SDL_KEYDOWN, SDLK_ESCAPE, 27);
     EXPECT_EQ(FilterEvents(&esc), 1);
     EXPECT_TRUE(input.teclas.empty());
     EXPECT_TRUE(desbloquear);
+    EXPECT_TRUE(DialogoSalida());
+    EXPECT_STREQ(mensajealertastr, "           Gotta go??");
+    EXPECT_FALSE(GMain::SalidaPedida());
+    // A second Escape while the question is up answers it.
+    desbloquear = false;
+    EXPECT_EQ(FilterEvents(&esc), 1);
+    EXPECT_TRUE(desbloquear);
     EXPECT_TRUE(GMain::SalidaPedida());
+    EXPECT_TRUE(input.teclas.empty());
 }
 
-TEST_F(FiltroEventos, CloseRequestAsksToLeaveAndIsDropped) {
+TEST_F(FiltroEventos, CloseRequestOpensTheExitDialogIsDroppedAndASecondOneLeaves) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
+    EXPECT_EQ(FilterEvents(&quit), 0);
+    EXPECT_TRUE(DialogoSalida());
+    EXPECT_FALSE(GMain::SalidaPedida());
     EXPECT_EQ(FilterEvents(&quit), 0);
     EXPECT_TRUE(GMain::SalidaPedida());
     EXPECT_TRUE(input.teclas.empty());
@@ -309,6 +350,7 @@ TEST_F(FiltroEventos, OtherEventsAreKeptUntouched) {
     EXPECT_EQ(FilterEvents(nullptr), 1);
     EXPECT_TRUE(input.teclas.empty());
     EXPECT_FALSE(GMain::SalidaPedida());
+    EXPECT_FALSE(DialogoSalida());
 }
 
 TEST_F(FiltroEventos, WithoutInputDeviceKeysAreKeptAndNothingBreaks) {
@@ -320,7 +362,7 @@ TEST_F(FiltroEventos, WithoutInputDeviceKeysAreKeptAndNothingBreaks) {
 TEST_F(FiltroEventos, TypingIntoTextFieldEditsItAndStillQueuesTheKeys) {
     char campo[C_Botones::kMaxEditado + 8] = "ab";
     botones.EmpiezaEdicion(campo);
-    GMain::bFinEdicionTexto = false;
+    m_pEntorno->PonFinEdicionTexto(false);
     struct Caso {
         SDLKey simbolo;
         Uint16 unicode;
@@ -341,7 +383,7 @@ TEST_F(FiltroEventos, TypingIntoTextFieldEditsItAndStillQueuesTheKeys) {
         EXPECT_STREQ(campo, c.despues) << "unicode " << c.unicode;
     }
     EXPECT_EQ(input.teclas.size(), std::size(casos));
-    EXPECT_FALSE(GMain::bFinEdicionTexto);
+    EXPECT_FALSE(m_pEntorno->DameFinEdicionTexto());
 
     // Full at 24 characters: the letter is not appended but is still queued.
     std::string lleno(C_Botones::kMaxEditado, 'x');
@@ -353,10 +395,12 @@ TEST_F(FiltroEventos, TypingIntoTextFieldEditsItAndStillQueuesTheKeys) {
 
     SDL_Event intro = Tecla(SDL_KEYDOWN, SDLK_RETURN, 13);
     FilterEvents(&intro);
-    EXPECT_TRUE(GMain::bFinEdicionTexto);
+    EXPECT_TRUE(m_pEntorno->DameFinEdicionTexto());
     EXPECT_EQ(std::string(campo), lleno);
-    botones.TerminaEdicion();
-    GMain::bFinEdicionTexto = false;
+    // The next frame ends the edit.
+    m_pEntorno->ActualizaTeclas();
+    EXPECT_FALSE(botones.Editando());
+    EXPECT_FALSE(m_pEntorno->DameFinEdicionTexto());
 
     // Without a field being edited nothing is written anywhere.
     FilterEvents(&letra);

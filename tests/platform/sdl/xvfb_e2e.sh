@@ -1,13 +1,13 @@
 #!/bin/bash
 # The real tracker under a virtual X server, driven through X like a user would: it must open
-# its 800 x 600 window, show its frame, take keys and mouse clicks without falling over, and end
-# cleanly when asked to.
+# its 800 x 600 window, show its frame, take keys and mouse clicks without falling over, ask
+# before leaving on Escape, and end cleanly when Escape is pressed again.
 #   xvfb_e2e.sh TRACKER RUN_DIR
 set -u
 tracker=$1
 rundir=$2
 
-for herramienta in Xvfb xdotool import convert identify; do
+for herramienta in Xvfb xdotool import convert identify compare; do
     command -v "$herramienta" >/dev/null || { echo "missing $herramienta"; exit 1; }
 done
 
@@ -52,21 +52,33 @@ captura() {
     sleep 0.5
     import -window root "png:$1" 2>/dev/null || falla "screenshot failed"
 }
-# The fraction of pixels of one exact colour inside a rectangle of a screenshot.
-fraccion() {  # picture WxH+X+Y colour
-    convert "$1" -crop "$2" +repage -fill black +opaque "$3" -fill white -opaque "$3" \
-        -colorspace Gray -format '%[fx:mean]' info:
+# The mean brightness of a screenshot, 0 (black) to 1.
+brillo() {
+    convert "$1" -colorspace Gray -format '%[fx:mean]' info:
 }
-# The frame: 800 x 600, the program's name in the skin's text colour at the top, dark below.
-comprueba_frame() {
+# The fraction of pure black pixels inside a rectangle of a screenshot.
+fraccion_negra() {  # picture WxH+X+Y
+    convert "$1" -crop "$2" +repage -colorspace Gray -threshold 0 -format '%[fx:1-mean]' info:
+}
+# The frame: 800 x 600 and not a black screen. After the opening wipe the pages lay their skin
+# backgrounds over the whole screen: the upper pages show panels and labels (many colours), and
+# the pattern page's ground covers the lower area (no bare black left there).
+comprueba_pantalla() {
     local foto=$1
     [ "$(identify -format '%w %h' "$foto")" = "800 600" ] || falla "screen is $(identify -format '%w x %h' "$foto")"
-    local texto
-    texto=$(fraccion "$foto" 800x60+0+0 '#9CC8F0')
-    awk -v f="$texto" 'BEGIN { exit !(f > 0.005) }' || falla "no text at the top of the frame (fraction $texto)"
-    local fondo
-    fondo=$(fraccion "$foto" 800x500+0+100 '#000000')
-    awk -v f="$fondo" 'BEGIN { exit !(f > 0.99) }' || falla "the lower screen is not clear (black fraction $fondo)"
+    local b
+    b=$(brillo "$foto")
+    awk -v b="$b" 'BEGIN { exit !(b > 0.02) }' || falla "the screen is black (mean $b)"
+}
+comprueba_frame() {
+    local foto=$1
+    comprueba_pantalla "$foto"
+    local colores
+    colores=$(convert "$foto" -crop 800x248+0+0 +repage -format '%k' info:)
+    [ "$colores" -ge 5 ] || falla "the upper pages show only $colores colours"
+    local negro
+    negro=$(fraccion_negra "$foto" 800x320+0+260)
+    awk -v f="$negro" 'BEGIN { exit !(f < 0.5) }' || falla "the lower area is bare (black fraction $negro)"
 }
 
 captura "$trabajo/uno.png"
@@ -82,10 +94,23 @@ captura "$trabajo/dos.png"
 kill -0 "$pidt" 2>/dev/null || falla "the program ended after keys and clicks"
 comprueba_frame "$trabajo/dos.png"
 
-# Escape asks the program to leave; it shuts down in order and ends 0.
+# Escape opens the exit question; the program keeps running.
 xdotool key Escape
+sleep 0.5
+kill -0 "$pidt" 2>/dev/null || falla "the program ended on the first Escape"
+
+# Escape again answers it: the closing wipe slides the loading picture over the screen, the
+# program waits a moment on it, shuts down in order and ends 0. The screenshot is taken while
+# it waits, so it must differ from the running frame.
+xdotool key Escape
+sleep 1.3
+import -window root "png:$trabajo/tres.png" 2>/dev/null || falla "screenshot failed"
+kill -0 "$pidt" 2>/dev/null || falla "the program ended before its closing wipe and pause"
+comprueba_pantalla "$trabajo/tres.png"
+distintos=$(compare -metric AE "$trabajo/dos.png" "$trabajo/tres.png" null: 2>&1 | cut -d' ' -f1)
+awk -v d="$distintos" 'BEGIN { exit !(d > 1000) }' || falla "the closing wipe did not change the screen ($distintos pixels)"
 for _ in $(seq 150); do kill -0 "$pidt" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pidt" 2>/dev/null; then falla "the program did not end after Escape"; fi
+if kill -0 "$pidt" 2>/dev/null; then falla "the program did not end after the second Escape"; fi
 wait "$pidt"
 codigo=$?
 pidt=""
