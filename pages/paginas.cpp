@@ -1,34 +1,5 @@
 #include "pages/paginas.h"
 
-#include "platform/video.h"
-#include "shell/botones.h"
-#include "shell/gmain.h"
-
-namespace {
-
-void DibujaSkin(int x, int y, int id) {
-    CVideo* v = GMain::GetVideo();
-    if (v) v->DibujaBitmap(x, y, static_cast<int>(GetBitmapID(id, false)));
-}
-
-}  // namespace
-
-void CEnvMenuFondo::DrawFon() {
-    xorigen = x;
-    yorigen = y;
-    bitmappulsado = static_cast<int>(GetBitmapID(pulsado, false));
-    DibujaSkin(x, y, fondo);
-}
-
-void CEnvMenuPatExt::DrawFon() {
-    DibujaSkin(0, 248, 13);
-    DibujaSkin(0, 417, 76);
-    CEnvMenuFondo::DrawFon();
-}
-
-char nombrecarga[kLargoNombreDisco] = {};
-char nombregraba[kLargoNombreDisco] = {};
-
 CEnvMenu* CreaPagina(int pagina) {
     switch (pagina) {
         case 0:
@@ -81,35 +52,5 @@ CEnvMenu* CreaPagina(int pagina) {
             return new CEnvMenuSynth;
         default:
             return nullptr;
-    }
-}
-
-int xexit = 280, yexit = 200;
-int xsave = 150, ysave = 150;
-
-void Dibuja_ExitFonBlock() {
-    if (mensajealertatipo == 3)
-        DibujaSkin(xsave, ysave, 64);
-    else
-        DibujaSkin(xexit, yexit, mensajealertabitmap);
-}
-
-void Dibuja_ExitGraBlock() {
-    const int pulsado = static_cast<int>(GetBitmapID(mensajealertabitmapp, false));
-    if (mensajealertastr) GMain::FontStd.Print(xexit + 4, yexit + 28, mensajealertastr);
-    if (mensajealertatipo == 1) {
-        botones.DrawStandard(xexit + 48, yexit + 61, 7, " Yes ", MensajeAlertaYes, colFont1, nullptr, xexit, yexit,
-                             pulsado);
-        botones.DrawStandard(xexit + 145, yexit + 61, 7, " No  ", MensajeAlertaNo, colFont1, nullptr, xexit, yexit,
-                             pulsado);
-    } else if (mensajealertatipo == 2) {
-        // The zap dialog: one callback, told apart by the first word.
-        static C_ParamBotones palabras[5];
-        const int pos[5][2] = {{11, 50}, {94, 50}, {11, 73}, {94, 73}, {176, 62}};
-        for (int i = 0; i < 5; ++i) {
-            palabras[i].palabra1 = i;
-            botones.DrawStandard(xexit + pos[i][0], yexit + pos[i][1], 8, " ", MensajeAlertaGenerico, colFont1,
-                                 &palabras[i], xexit, yexit, pulsado);
-        }
     }
 }

@@ -1,0 +1,4 @@
+#include "pages/opdisk.h"
+
+char nombrecarga[kLargoNombreDisco] = {};
+char nombregraba[kLargoNombreDisco] = {};
