@@ -1,0 +1,136 @@
+// A running screen environment for page tests: the default skin and data pack from the
+// generator, the in-memory video and input devices, a replayer with its default song, the edit
+// model and the environment, all started as at program start (without sound output: the replayer
+// is driven on the test's thread). Derive a fixture from it:
+//
+//   class PatternView : public EntornoPrueba {};
+//   TEST_F(PatternView, Something) {
+//       Frame();                       // one whole frame: keys, mouse, drawing
+//       Click(100, 300);               // press and release the left button there, frame by frame
+//       video->Pixel(x, y) ...         // what is on the fake screen (0x00RRGGBB)
+//   }
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "assets/gen/contenido.h"
+#include "engine/sndplayer.h"
+#include "platform/superfile.h"
+#include "shell/botones.h"
+#include "shell/cfgtracker.h"
+#include "shell/editor.h"
+#include "shell/entorno.h"
+#include "shell/gmain.h"
+#include "shell/skin.h"
+#include "tests/platform/fake/fake_platform.h"
+#include "tests/platform/fake/fake_video.h"
+#include "tests/platform/pruebas_ficheros.h"
+
+class EntornoPrueba : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FakePlatform::Reset();
+        FakeClock::Set(100000);
+        std::memcpy(guardados, BitmapsId, sizeof guardados);
+        std::memset(BitmapsId, 0, sizeof BitmapsId);
+        s_bPrimeraVez = true;
+
+        g_pCfgTracker = new CCfgTracker();
+        g_pCfgTracker->flags = CFG_HARDWARE_MOUSE | CFG_FULLSCREEN;
+        video = new CFakeVideo;
+        input = new CFakeInput;
+        GMain::m_pVideo = video;
+        GMain::m_pInput = input;
+        skin = std::make_unique<CSuperFile>(Packs().Ruta("Default.vqs").c_str());
+        datos = std::make_unique<CSuperFile>(Packs().Ruta("V@xor.dat").c_str());
+        ASSERT_TRUE(skin->IsOpen());
+        ASSERT_TRUE(datos->IsOpen());
+        GMain::sfSkin = skin.get();
+        GMain::sfData = datos.get();
+        m_pSndPlayer = new C_SndPlayer();
+        m_pSndPlayer->ActivaCancion(nullptr);
+        m_pEditor = new C_Editor();
+        m_pEntorno = new C_EntornoTracker();
+        e = m_pEntorno;
+        botones.TerminaEdicion();
+        botones.Init();
+        botones.Clear();
+        botones.PonVideo(video);
+        // The opening wipe runs on the clock: every flip moves it on 20 ms.
+        video->alFlip = [](CFakeVideo&) { FakeClock::Advance(20); };
+        e->Init();
+        video->alFlip = nullptr;
+        m_pEditor->Actualiza(1);
+    }
+    void TearDown() override {
+        botones.Pulsa(-1, -1, false, false, false, false, 0);
+        botones.Clear();
+        botones.TerminaEdicion();
+        botones.PonVideo(nullptr);
+        GMain::SetFontsVideoPointer(nullptr);
+        GMain::SetFontsLock(false);
+        delete m_pEntorno;
+        m_pEntorno = nullptr;
+        delete m_pEditor;
+        m_pEditor = nullptr;
+        delete m_pSndPlayer;
+        m_pSndPlayer = nullptr;
+        GMain::sfSkin = nullptr;
+        GMain::sfData = nullptr;
+        GMain::m_pVideo = nullptr;
+        GMain::m_pInput = nullptr;
+        delete video;
+        delete input;
+        delete g_pCfgTracker;
+        g_pCfgTracker = nullptr;
+        std::memcpy(BitmapsId, guardados, sizeof guardados);
+        s_bPrimeraVez = true;
+    }
+
+    // One frame as the main loop runs it (keys, mouse, drawing), the clock moved on 20 ms.
+    void Frame() {
+        FakeClock::Advance(20);
+        e->ActualizaTeclas();
+        e->ActualizaRaton();
+        e->Dibuja();
+    }
+    // The mouse at (x, y) with the buttons as given, for one frame.
+    void Raton(int x, int y, bool izquierdo, bool derecho = false) {
+        input->raton = {x, y, izquierdo, derecho};
+        Frame();
+    }
+    // A left click: press in one frame, release in the next (the buttons of the previous frame
+    // are the ones tested, so a frame is drawn first).
+    void Click(int x, int y) {
+        Frame();
+        Raton(x, y, true);
+        Raton(x, y, false);
+    }
+    void ClickDerecho(int x, int y) {
+        Frame();
+        Raton(x, y, false, true);
+        Raton(x, y, false, false);
+    }
+
+    // The generated packs, written once for the whole test program.
+    static const CarpetaTemporal& Packs() {
+        static const CarpetaTemporal* carpeta = [] {
+            auto* c = new CarpetaTemporal;
+            c->Escribe("Default.vqs", ConstruyePackSkin());
+            c->Escribe("V@xor.dat", ConstruyePackDatos());
+            return c;
+        }();
+        static const std::unique_ptr<const CarpetaTemporal> borra(carpeta);
+        return *carpeta;
+    }
+
+    uint32_t guardados[kNumBitmapsSkin] = {};
+    CarpetaTemporal dir;  // a folder of the test's own
+    std::unique_ptr<CSuperFile> skin, datos;
+    CFakeVideo* video = nullptr;
+    CFakeInput* input = nullptr;
+    C_EntornoTracker* e = nullptr;
+};
