@@ -2,3 +2,5 @@
 
 char nombrecarga[kLargoNombreDisco] = {};
 char nombregraba[kLargoNombreDisco] = {};
+
+int GrabaCancion(C_ParamBotones*) { return 0; }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pages/fondo.h"
+#include "shell/botones.h"
 
 class CEnvMenuOpDisk : public CEnvMenuFondo {
 public:
@@ -12,3 +13,7 @@ public:
 constexpr int kLargoNombreDisco = 1024;
 extern char nombrecarga[kLargoNombreDisco];
 extern char nombregraba[kLargoNombreDisco];
+
+// Save button of the song save dialog: builds the song's file name in the chosen format, asks
+// before overwriting an existing file, and marks the save pending.
+int GrabaCancion(C_ParamBotones* params);

@@ -1,0 +1,2 @@
+// The envelope editor shared by the instrument pages.
+#pragma once
