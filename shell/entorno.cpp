@@ -150,13 +150,7 @@ int SiguienteMensajeLoader(C_ParamBotones* params) { return C_Editor::ShowNextLo
 
 void AbreAlerta(const char* texto) {
     std::snprintf(textoalerta, sizeof textoalerta, "%s", texto ? texto : "");
-    if (m_pEditor) m_pEditor->PonAlertaAbierta(1);
-    mensajealertatipo = 1;
-    mensajealertabitmap = 25;
-    mensajealertabitmapp = 26;
-    mensajealertastr = textoalerta;
-    MensajeAlertaYes = SiguienteMensajeLoader;
-    MensajeAlertaNo = MenuExit;
+    PreparaAlerta(1, 25, 26, textoalerta, SiguienteMensajeLoader, MenuExit);
     if (m_pEntorno) m_pEntorno->ShowMenu(C_EntornoTracker::kPaginaExit);
 }
 
@@ -493,23 +487,7 @@ void C_EntornoTracker::EfectoFinal() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Input
-
-void C_EntornoTracker::ActualizaTeclas() {
-    CInput* input = Input();
-    if (input) {
-        input->GetKeyboard();
-        for (int i = 0; i < input->numteclas; ++i) {
-            CInputKey tecla;
-            input->GetKeyDown(i, &tecla);
-        }
-        input->BufferTecladoOjeado();
-    }
-    if (finediciontexto) {
-        botones.TerminaEdicion();
-        finediciontexto = false;
-    }
-}
+// Input (the keyboard lives in teclasentorno.cpp)
 
 void C_EntornoTracker::ActualizaRaton() {
     CInput* input = Input();
@@ -804,14 +782,18 @@ int MenuExit(C_ParamBotones*) {
     return 0;
 }
 
-int FuncionExit(C_ParamBotones*) {
+void PreparaAlerta(int tipo, int bitmap, int bitmapp, const char* texto, FuncBoton si, FuncBoton no) {
     if (m_pEditor) m_pEditor->PonAlertaAbierta(1);
-    mensajealertatipo = 1;
-    mensajealertabitmap = 25;
-    mensajealertabitmapp = 26;
-    MensajeAlertaYes = Salir;
-    MensajeAlertaNo = MenuExit;
-    mensajealertastr = ExitMessages[std::clamp(nexitmessage, 0, kNumExitMessages - 1)];
+    mensajealertatipo = tipo;
+    mensajealertabitmap = bitmap;
+    mensajealertabitmapp = bitmapp;
+    mensajealertastr = texto;
+    MensajeAlertaYes = si;
+    MensajeAlertaNo = no;
+}
+
+int FuncionExit(C_ParamBotones*) {
+    PreparaAlerta(1, 25, 26, ExitMessages[std::clamp(nexitmessage, 0, kNumExitMessages - 1)], Salir, MenuExit);
     MenuExit(nullptr);
     return 1;
 }
@@ -819,24 +801,6 @@ int FuncionExit(C_ParamBotones*) {
 int Salir(C_ParamBotones*) {
     if (m_pEditor) m_pEditor->PonSalir(true);
     return 0;
-}
-
-void PideCierre() {
-    // Interim, until the exit dialog draws its Yes and No buttons: a second request while the
-    // exit question is up is the answer "yes", so the program can always be left. Any other
-    // alert that is up gives way to the exit question.
-    if (!m_pEntorno) {
-        Salir(nullptr);
-        return;
-    }
-    if (m_pEntorno->EsVisible(C_EntornoTracker::kPaginaExit)) {
-        if (MensajeAlertaYes == Salir) {
-            Salir(nullptr);
-            return;
-        }
-        MenuExit(nullptr);
-    }
-    FuncionExit(nullptr);
 }
 
 int EliminaInstrumentoActual(C_ParamBotones*) {

@@ -82,11 +82,39 @@ public:
     void Clear();
     void CargaSampleInicio();
 
-    // The keyboard: queued keys are read and dropped until the key dispatcher exists; the
-    // end of a text edit is applied here.
+    // The per-frame keyboard step: the queued keys go through the dispatcher, the notes of the
+    // selected MIDI input are played, held keys repeat, and the end of a text edit is applied.
     void ActualizaTeclas();
     // Mouse repeat ticks, new-press detection and the button dispatch.
     void ActualizaRaton();
+
+    // ---- Keyboard commands, key repeat, keyboard piano and MIDI input ----------------------
+    // One key-repeat tick: every armed counter of a repeating row counts down, and one that has
+    // run out sends its key again.
+    void ActualizaTeclasXTiempo();
+    // One key event; arm is true for events from the queue (they arm the repeat counters), false
+    // for repeats.
+    void FuncionActualizaTeclas(int key, bool pressed, bool arm);
+    // Whether shortcut row `fila` is bound to the key; with modifiers, each of the row's Ctrl,
+    // Alt and Shift must equal what is held. Rows outside 0..200 never match.
+    bool IsKeybCfgTecla(int key, int fila, bool conModificadores) const;
+    // The keyboard piano: the row whose note the key started, or -1.
+    int ActualizaTecladoMIDIpc(unsigned long key, bool pressed);
+    // Plays (and while recording, writes) one note; velocity 255 is the sample's own volume.
+    void PlayTecladoNota(int nota, bool desdeMIDI, unsigned char velocidad);
+    void StopTecladoNota(int nota);
+    // Keyboard block selection while Alt is held.
+    void CursorMovido(bool altPulsado);
+    // Command/volume macro n (0..9) into the cell under the cursor, and back.
+    void WriteCmdVol(int n);
+    void ReadCmdVol(int n);
+    // Held modifiers as the repeat counters index them: Ctrl 1 + Shift 2 + Alt 4.
+    int DameEstadoModificadores() const { return (ctrl ? 1 : 0) + (shift ? 2 : 0) + (alt ? 4 : 0); }
+    bool DameShift() const { return shift; }
+    bool DameCtrl() const { return ctrl; }
+    bool DameAlt() const { return alt; }
+    bool DamePrimerMovimiento() const { return primermovimiento; }
+    bool DameDibujaLineas() const { return dibujalineas; }
 
     // Page switching; an index outside 0..23 does nothing.
     void ShowMenu(int pagina);
@@ -204,13 +232,54 @@ int getEntornoSection();
 void EntornoHideSection(int seccion);
 void EntornoShowSection(int seccion);
 
+// The keyboard piano's octave offset: -48, -36, -24, -12, 0, 12 or 24.
+extern int escalaTeclado;
+// Shortcut rows of the two piano rows of the keyboard, in note order.
+constexpr int kNumPianoDown = 17;
+constexpr int kNumPianoUp = 21;
+extern const int ShortCutsPianoDown[kNumPianoDown];
+extern const int ShortCutsPianoUp[kNumPianoUp];
+// Hexadecimal digit 0..15 typed at the cursor: 1 when the cursor is in the note column (the
+// digit is then left to the piano), 0 otherwise.
+int TeclaParametro(unsigned short digito);
+
+// Keyboard commands that act through a page. Each page puts its operation here when it is
+// built; an entry left empty makes its command do nothing (the command still counts as done).
+// The transposes receive a record whose first word is -1 (down) or +1 (up); the others none.
+struct TComandosPaginas {
+    // Information panel: edit step, order position and pattern number.
+    FuncBoton AumentaAdd = nullptr;
+    FuncBoton DecrementaAdd = nullptr;
+    FuncBoton AvanzaSigOrdenPatron = nullptr;
+    FuncBoton RetrocedeAntOrdenPatron = nullptr;
+    FuncBoton AvanzaSigPatron = nullptr;
+    FuncBoton RetrocedeAntPatron = nullptr;
+    // Instrument list: what it lists (0 instruments, 1 synthesizers, 2 effects); 0 when unset.
+    int (*GetInstrListType)() = nullptr;
+    // Advanced edit: transposes of the current instrument and of all instruments.
+    FuncBoton TransposePistaInstrActual = nullptr;
+    FuncBoton TransposePatronInstrActual = nullptr;
+    FuncBoton TransposeBloqueInstrActual = nullptr;
+    FuncBoton TransposePistaAllInstr = nullptr;
+    FuncBoton TransposePatronAllInstr = nullptr;
+    FuncBoton TransposeBloqueAllInstr = nullptr;
+    // Sample editor range operations.
+    FuncBoton SeleccionTodo = nullptr;
+    FuncBoton CutSeleccion = nullptr;
+    FuncBoton CopySeleccion = nullptr;
+    FuncBoton PasteSeleccion = nullptr;
+    FuncBoton CropSeleccion = nullptr;
+};
+extern TComandosPaginas ComandosPaginas;
+
 // Exit dialog callbacks.
 int MenuExit(C_ParamBotones* params);
 int FuncionExit(C_ParamBotones* params);
+// Sets up the dialog every opener fills in the same way: marks it open in the edit model and
+// sets its kind, background and pressed-look skin bitmaps, text and "yes"/"no" answers. Showing
+// the page is the caller's (MenuExit or ShowMenu).
+void PreparaAlerta(int tipo, int bitmap, int bitmapp, const char* texto, FuncBoton si, FuncBoton no);
 int Salir(C_ParamBotones* params);
-// Until the exit dialog has its own Yes button, a second exit request while the dialog is open
-// leaves: the window's close request and Escape go through here.
-void PideCierre();
 
 // "Yes" callbacks of the delete questions.
 int EliminaInstrumentoActual(C_ParamBotones* params);

@@ -23,7 +23,7 @@ int CFastFont::Init(int bpp_, int pitch_, CSuperFile* pack, const char* nombre, 
                     uint8_t avance_) {
     // Whatever happens below, no glyph cut for an earlier mode may survive: its offsets would
     // belong to another pitch or depth.
-    for (Glifo& g : glifos) g.numpuntos = 0;
+    for (Glifo& g : glifos) g.numpuntos = g.ancho = g.alto = 0;
     if (bpp_ != 16 && bpp_ != 24 && bpp_ != 32) return 1;
 
     bpp = bpp_;
@@ -63,6 +63,8 @@ int CFastFont::Init(int bpp_, int pitch_, CSuperFile* pack, const char* nombre, 
                 Punto& p = g.puntos[g.numpuntos++];
                 p.offset = (r - filaprev) * pitch + c * unidad - colprev * unidad;
                 p.largo = 1;
+                if (c + 1 > g.ancho) g.ancho = static_cast<uint8_t>(c + 1);
+                g.alto = static_cast<uint8_t>(r + 1);
                 filaprev = r;
                 colprev = c;
             }
@@ -74,12 +76,11 @@ int CFastFont::Init(int bpp_, int pitch_, CSuperFile* pack, const char* nombre, 
 void CFastFont::Pasada(int x, int y, const char* texto, uint32_t cuenta, uint32_t col, bool sombra) {
     const int bytespixel = bpp / 8;
     if (!video || !texto || cuenta == 0 || pitchbytes <= 0 || bytespixel == 0) return;
-    // Every character is checked as a whole cell: its glyph plus the shadow's margin, so the
-    // character and its shadow are printed or left out together and the glyph loop needs no
-    // test per pixel.
-    const long long anchocelda = anchoglifo + kSombraX;
-    const long long altocelda = kAltoGlifo + kSombraY;
-    if (y < 0 || y + altocelda > limitealto) return;
+    // Every character is checked as a whole: the reach of its lit pixels plus the shadow's
+    // margin, so the character and its shadow are printed or left out together and the glyph
+    // loop needs no test per pixel. Text near the right or bottom edge still prints as long as
+    // its pixels fit.
+    if (y < 0) return;
     const long long limitex = limiteancho < pitchbytes / bytespixel ? limiteancho : pitchbytes / bytespixel;
 
     const int dx = sombra ? kSombraX : 0;
@@ -93,12 +94,10 @@ void CFastFont::Pasada(int x, int y, const char* texto, uint32_t cuenta, uint32_
 
     for (uint32_t i = 0; i < cuenta; ++i) {
         const long long cx = static_cast<long long>(x) + static_cast<long long>(i) * avancepixeles;
-        if (cx + anchocelda > limitex) {
-            if (avancepixeles > 0) break;  // every later character lies further right
-            continue;
-        }
         if (cx < 0) continue;
         const Glifo& g = glifos[static_cast<unsigned char>(texto[i])];
+        if (g.numpuntos == 0) continue;
+        if (cx + g.ancho + kSombraX > limitex || static_cast<long long>(y) + g.alto + kSombraY > limitealto) continue;
         uint8_t* p = fila + static_cast<size_t>(cx + dx) * static_cast<size_t>(bytespixel);
         for (uint32_t k = 0; k < g.numpuntos; ++k) {
             const Punto& pt = g.puntos[k];

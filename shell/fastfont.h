@@ -20,6 +20,9 @@ public:
     struct Glifo {
         uint32_t numpuntos;
         Punto puntos[kMaxPuntos];
+        // How far the lit pixels reach: last lit column + 1 and last lit row + 1 (0 when empty).
+        uint8_t ancho;
+        uint8_t alto;
     };
 
     // 0 when the font was cut; 1 when its picture cannot be loaded (the font then prints

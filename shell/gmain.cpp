@@ -9,6 +9,7 @@
 #include "engine/cancion.h"
 #include "engine/m3saver.h"
 #include "engine/sndplayer.h"
+#include "pages/opdisk.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/superfile.h"
@@ -186,6 +187,17 @@ void GMain::Loop() {
     const bool editorplugin = m_pEditor && m_pEditor->DameEditorPluginAbierto();
     if (m_pVideo && !(m_pEntorno && m_pEntorno->DameFullScreen() && editorplugin)) m_pVideo->Flip();
     numframeactual = System::GetTickCount();
+    // Disk work runs here, after the frame is presented, never in the middle of drawing.
+    if (m_pEditor) {
+        if (m_pEditor->DameGrabaPendiente()) {
+            GrabarDatos();
+        } else if (m_pEditor->DameCargaPendiente()) {
+            cargando = true;
+            CreaThread();
+        }
+        m_pEditor->PonGrabaPendiente(false);
+        m_pEditor->PonCargaPendiente(false);
+    }
     ++numFrames;
     if (emergenciaTrasFrames != 0 && numFrames >= emergenciaTrasFrames) ExitEmergency(0);
     if (salirTrasFrames != 0 && numFrames >= salirTrasFrames) PideSalida();

@@ -26,7 +26,8 @@ void ShowInitMsg() { System::MessageBox_(kAvisoInicio); }
 
 // SDL calls this for every new event while the loop pumps them: 1 keeps the event in SDL's
 // queue, 0 drops it. Key events go to the input device; Escape and the close request never reach
-// the key queue, they open the exit dialog (and, while it is up, leave).
+// the key queue, they ask the exit question (asked again, it closes); the dialog's keys and
+// buttons answer it.
 int FilterEvents(const SDL_Event* event) {
     if (!event) return 1;
     CInput* input = GMain::GetInput();
@@ -36,7 +37,7 @@ int FilterEvents(const SDL_Event* event) {
             if (input) input->AddKey(static_cast<unsigned short>(event->key.keysym.sym), false);
             return 1;
         case SDL_QUIT:
-            PideCierre();
+            FuncionExit(nullptr);
             return 0;
         case SDL_KEYDOWN: {
             const unsigned char caracter = static_cast<unsigned char>(event->key.keysym.unicode & 0xFF);
@@ -51,7 +52,7 @@ int FilterEvents(const SDL_Event* event) {
             Log.printf("keydown (%c)\n", caracter);
             if (event->key.keysym.sym == SDLK_ESCAPE) {
                 desbloquear = true;
-                PideCierre();
+                FuncionExit(nullptr);
                 return 1;
             }
             if (input) input->AddKey(static_cast<unsigned short>(event->key.keysym.sym), true);

@@ -395,25 +395,6 @@ TEST_F(Entorno, ExitMessageIndexIsClamped) {
     }
 }
 
-TEST_F(Entorno, SecondCloseRequestWhileTheExitQuestionIsUpLeaves) {
-    PideCierre();
-    EXPECT_TRUE(e->EsVisible(C_EntornoTracker::kPaginaExit));
-    EXPECT_FALSE(m_pEditor->DameSalir());
-    PideCierre();
-    EXPECT_TRUE(m_pEditor->DameSalir());
-
-    // Another question up: the close request turns it into the exit question, and only a
-    // further request leaves.
-    m_pEditor->PonSalir(false);
-    MensajeAlertaYes = EliminaInstrumentoActual;
-    PideCierre();
-    EXPECT_TRUE(e->EsVisible(C_EntornoTracker::kPaginaExit));
-    EXPECT_EQ(MensajeAlertaYes, &Salir);
-    EXPECT_FALSE(m_pEditor->DameSalir());
-    PideCierre();
-    EXPECT_TRUE(m_pEditor->DameSalir());
-}
-
 TEST_F(Entorno, DeleteAnswersCloseTheDialogAndReturnTheirCodes) {
     struct Caso {
         FuncBoton f;

@@ -360,19 +360,21 @@ TEST(CFastFont, CharactersWhoseCellLeavesTheSurfaceAreSkipped) {
     const CLienzo pic = PictureCodigos();
     PackFuente pf(pic.TGA(24));
     const uint32_t col = 0xABCDEF;
-    // Position of the text, and which of its characters "ABC" are printed. A cell is the glyph
-    // width plus 2 by 16 rows plus 1, the shadow's room.
+    // Position of the text, and which of its characters "ABC" are printed. What must fit is the
+    // reach of a glyph's lit pixels plus the shadow's room: these glyphs light columns 0 to 4 and
+    // rows 0 to 8, so 7 by 10 pixels.
     struct Caso {
         int x, y;
         std::string impresos;  // '.' for a character left out
     } const casos[] = {
-        {790 - 16, 583, "ABC"},  // the last cell ends exactly at the right and bottom edges
-        {791 - 16, 0, "AB."},
+        {793 - 16, 590, "ABC"},  // the last character ends exactly at the right and bottom edges
+        {794 - 16, 0, "AB."},
         {795, 0, "..."},
         {-5, 0, ".BC"},
         {-8, 0, ".BC"},
         {-9, 0, "..C"},
-        {0, 584, "..."},
+        {0, 584, "ABC"},  // a line near the bottom prints while its pixels fit
+        {0, 591, "..."},
         {0, -1, "..."},
         {INT_MAX - 4, 0, "..."},
         {INT_MIN, INT_MIN, "..."},
@@ -402,7 +404,7 @@ TEST(CFastFont, CharactersWhoseCellLeavesTheSurfaceAreSkipped) {
         f->SetLimites(100, 50);
         f->SetVideoPointer(s.Video());
         f->SetColor(col);
-        f->Print(80, 33, "ABC");  // the cells of 'A' and 'B' end at 90 and 98, that of 'C' at 106
+        f->Print(80, 33, "ABC");  // 'A' and 'B' reach 87 and 95 with their shadows, 'C' 103
         ModeloConSombra(modelo, pic, 8, 8, 80, 33, "AB", col);
         EXPECT_TRUE(s.Bytes() == modelo.Bytes());
         f->Print(0, 34, "A");

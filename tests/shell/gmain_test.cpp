@@ -312,7 +312,7 @@ TEST_F(FiltroEventos, KeyEventsAreQueuedInOrderAndKept) {
     EXPECT_FALSE(GMain::SalidaPedida());
 }
 
-TEST_F(FiltroEventos, EscapeOpensTheExitDialogAndIsNotQueued) {
+TEST_F(FiltroEventos, EscapeAsksTheExitQuestionAndIsNotQueued) {
     SDL_Event esc = Tecla(SDL_KEYDOWN, SDLK_ESCAPE, 27);
     EXPECT_EQ(FilterEvents(&esc), 1);
     EXPECT_TRUE(input.teclas.empty());
@@ -320,24 +320,62 @@ TEST_F(FiltroEventos, EscapeOpensTheExitDialogAndIsNotQueued) {
     EXPECT_TRUE(DialogoSalida());
     EXPECT_STREQ(mensajealertastr, "           Gotta go??");
     EXPECT_FALSE(GMain::SalidaPedida());
-    // A second Escape while the question is up answers it.
+    // Asked again, the question closes; leaving takes a "yes".
     desbloquear = false;
     EXPECT_EQ(FilterEvents(&esc), 1);
     EXPECT_TRUE(desbloquear);
-    EXPECT_TRUE(GMain::SalidaPedida());
+    EXPECT_FALSE(DialogoSalida());
+    EXPECT_FALSE(GMain::SalidaPedida());
     EXPECT_TRUE(input.teclas.empty());
 }
 
-TEST_F(FiltroEventos, CloseRequestOpensTheExitDialogIsDroppedAndASecondOneLeaves) {
+TEST_F(FiltroEventos, CloseRequestAsksTheExitQuestionAndIsDropped) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     EXPECT_EQ(FilterEvents(&quit), 0);
     EXPECT_TRUE(DialogoSalida());
     EXPECT_FALSE(GMain::SalidaPedida());
     EXPECT_EQ(FilterEvents(&quit), 0);
-    EXPECT_TRUE(GMain::SalidaPedida());
+    EXPECT_FALSE(DialogoSalida());
+    EXPECT_FALSE(GMain::SalidaPedida());
     EXPECT_TRUE(input.teclas.empty());
     EXPECT_FALSE(desbloquear);
+}
+
+// Escape (or the close request) asks, and the keys of the next frame answer: 'y' and Enter
+// leave, 'n' closes the question and stays.
+TEST_F(FiltroEventos, TheExitQuestionIsAnsweredFromTheKeyboard) {
+    struct Caso {
+        bool cierreVentana;
+        SDLKey respuesta;
+        bool sale;
+    };
+    const Caso casos[] = {
+        {false, SDLK_y, true}, {false, SDLK_RETURN, true}, {true, SDLK_y, true}, {false, SDLK_n, false},
+        {true, SDLK_n, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << "close " << c.cierreVentana << " key " << c.respuesta);
+        CSDLInput dispositivo;
+        GMain::m_pInput = &dispositivo;
+        m_pEditor->PonSalir(false);
+        SDL_Event pregunta = c.cierreVentana ? SDL_Event{} : Tecla(SDL_KEYDOWN, SDLK_ESCAPE, 27);
+        if (c.cierreVentana) pregunta.type = SDL_QUIT;
+        FilterEvents(&pregunta);
+        ASSERT_TRUE(DialogoSalida());
+        SDL_Event abajo = Tecla(SDL_KEYDOWN, c.respuesta, static_cast<Uint16>(c.respuesta));
+        SDL_Event arriba = Tecla(SDL_KEYUP, c.respuesta);
+        FilterEvents(&abajo);
+        FilterEvents(&arriba);
+        m_pEntorno->ActualizaTeclas();
+        EXPECT_EQ(GMain::SalidaPedida(), c.sale);
+        EXPECT_EQ(m_pEditor->DameAlertaAbierta(), 0);
+        if (!c.sale) {
+            EXPECT_FALSE(DialogoSalida());
+        }
+        GMain::m_pInput = &input;
+        m_pEntorno->PonVisible(C_EntornoTracker::kPaginaExit, false);
+    }
 }
 
 TEST_F(FiltroEventos, OtherEventsAreKeptUntouched) {

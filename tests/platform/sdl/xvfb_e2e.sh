@@ -1,7 +1,7 @@
 #!/bin/bash
 # The real tracker under a virtual X server, driven through X like a user would: it must open
 # its 800 x 600 window, show its frame, take keys and mouse clicks without falling over, ask
-# before leaving on Escape, and end cleanly when Escape is pressed again.
+# before leaving on Escape, and end cleanly when the question is answered with 'y'.
 #   xvfb_e2e.sh TRACKER RUN_DIR
 set -u
 tracker=$1
@@ -94,15 +94,28 @@ captura "$trabajo/dos.png"
 kill -0 "$pidt" 2>/dev/null || falla "the program ended after keys and clicks"
 comprueba_frame "$trabajo/dos.png"
 
-# Escape opens the exit question; the program keeps running.
+# Escape opens the exit question; the program keeps running. Escape again closes it, 'n'
+# answers "no": neither leaves.
 xdotool key Escape
 sleep 0.5
 kill -0 "$pidt" 2>/dev/null || falla "the program ended on the first Escape"
+xdotool key Escape
+sleep 0.3
+kill -0 "$pidt" 2>/dev/null || falla "the program ended when Escape closed the question"
+xdotool key Escape
+sleep 0.3
+xdotool key n
+sleep 0.5
+kill -0 "$pidt" 2>/dev/null || falla "the program ended on 'n'"
+captura "$trabajo/dos.png"
+comprueba_frame "$trabajo/dos.png"
 
-# Escape again answers it: the closing wipe slides the loading picture over the screen, the
+# Asked again and answered 'y': the closing wipe slides the loading picture over the screen, the
 # program waits a moment on it, shuts down in order and ends 0. The screenshot is taken while
 # it waits, so it must differ from the running frame.
 xdotool key Escape
+sleep 0.3
+xdotool key y
 sleep 1.3
 import -window root "png:$trabajo/tres.png" 2>/dev/null || falla "screenshot failed"
 kill -0 "$pidt" 2>/dev/null || falla "the program ended before its closing wipe and pause"
@@ -110,7 +123,7 @@ comprueba_pantalla "$trabajo/tres.png"
 distintos=$(compare -metric AE "$trabajo/dos.png" "$trabajo/tres.png" null: 2>&1 | cut -d' ' -f1)
 awk -v d="$distintos" 'BEGIN { exit !(d > 1000) }' || falla "the closing wipe did not change the screen ($distintos pixels)"
 for _ in $(seq 150); do kill -0 "$pidt" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pidt" 2>/dev/null; then falla "the program did not end after the second Escape"; fi
+if kill -0 "$pidt" 2>/dev/null; then falla "the program did not end after 'y'"; fi
 wait "$pidt"
 codigo=$?
 pidt=""
