@@ -80,7 +80,8 @@ void CFastFont::Pasada(int x, int y, const char* texto, uint32_t cuenta, uint32_
     // margin, so the character and its shadow are printed or left out together and the glyph
     // loop needs no test per pixel. Text near the right or bottom edge still prints as long as
     // its pixels fit.
-    if (y < 0) return;
+    // No glyph fits from a row at or below the bottom edge.
+    if (y < 0 || y >= limitealto) return;
     const long long limitex = limiteancho < pitchbytes / bytespixel ? limiteancho : pitchbytes / bytespixel;
 
     const int dx = sombra ? kSombraX : 0;

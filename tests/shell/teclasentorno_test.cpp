@@ -2,6 +2,8 @@
 // environment's per-frame keyboard step with queued key codes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <unistd.h>
 
 #include <climits>
@@ -743,7 +745,7 @@ TEST_F(Teclado, PageCommandsAreCalledWhenThePagesHaveSetThem) {
 }
 
 TEST_F(Teclado, MacrosAreWrittenWhileRecordingAndReadIntoTheSavedMemories) {
-    const std::string antes = get_current_dir_name();
+    const std::string antes = std::filesystem::current_path().string();
     ASSERT_EQ(chdir(dir.Ruta("").c_str()), 0);
     m_pEditor->PonMacro(4, 0x0A, 0x33, 0x40);
     m_pEditor->PonMacro(7, 0, 0, 0);
