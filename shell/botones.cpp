@@ -6,6 +6,7 @@
 #include "platform/system.h"
 #include "platform/video.h"
 #include "shell/cfgtracker.h"
+#include "shell/entorno.h"
 #include "shell/skin.h"
 
 C_Botones botones;
@@ -47,9 +48,11 @@ int Desplazamiento(int recorrido, int posicion, int cuenta) {
 uint32_t RetardoRaton() { return g_pCfgTracker ? g_pCfgTracker->ticksDelayMouse : kRetardoRatonPorDefecto; }
 
 // The surface of a numbered skin bitmap; -1 for a number the skin does not have.
+// The bar handles, the fader and the knob pictures are loaded on their first use, as every
+// skin bitmap is.
 int SurfaceSkin(int numero) {
     if (numero < 0 || numero >= kNumBitmapsSkin) return -1;
-    return static_cast<int>(BitmapsId[numero]);
+    return static_cast<int>(GetBitmapID(numero, false));
 }
 
 bool TienePulsado(int bitmap) { return bitmap >= 0 && bitmap != kSinBitmap; }

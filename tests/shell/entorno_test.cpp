@@ -385,6 +385,16 @@ TEST_F(Entorno, PagesLayTheirBackgroundAtTheirOriginAndHandOverThePressedLook) {
     EXPECT_FALSE(video->BlitsDe(static_cast<int>(GetBitmapID(76, false))).empty());
 }
 
+TEST_F(Entorno, TheToolkitLoadsItsOwnSkinPicturesOnFirstUse) {
+    Arranca();
+    ASSERT_EQ(BitmapsId[190], 0u);
+    botones.SetMode(1);
+    botones.DrawHBar(100, 100, 300, 110, 10, 4, 3, nullptr, 0, nullptr);
+    botones.SetMode(0);
+    ASSERT_NE(BitmapsId[190], 0u);
+    EXPECT_FALSE(video->BlitsDe(static_cast<int>(BitmapsId[190])).empty());
+}
+
 TEST_F(Entorno, ExitMessageIndexIsClamped) {
     for (int n : {-5, 3, 4, 1000, INT_MAX, INT_MIN}) {
         nexitmessage = n;
