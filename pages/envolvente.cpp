@@ -13,10 +13,6 @@
 
 namespace {
 
-// The clicked point of each kind. It belongs with the edit model (it outlives the pages and
-// starts at 0 with it); kept here until the model carries it.
-int puntoseleccionado[ENV_TIPOS] = {};
-
 bool TipoValido(int tipo) { return tipo >= 0 && tipo < ENV_TIPOS; }
 
 int Limita(int v, int minimo, int maximo) { return v < minimo ? minimo : (v > maximo ? maximo : v); }
@@ -234,10 +230,10 @@ C_Enveloppe* DameEnvelopeEditado(int tipo) {
     return ins ? ins->DameEnvelope(tipo, ins->editenv[tipo]) : nullptr;
 }
 
-int DamePuntoSeleccionadoEnv(int tipo) { return TipoValido(tipo) ? puntoseleccionado[tipo] : 0; }
+int DamePuntoSeleccionadoEnv(int tipo) { return m_pEditor ? m_pEditor->DamePuntoSeleccionadoEnv(tipo) : 0; }
 
 void PonPuntoSeleccionadoEnv(int tipo, int punto) {
-    if (TipoValido(tipo)) puntoseleccionado[tipo] = punto;
+    if (m_pEditor) m_pEditor->PonPuntoSeleccionadoEnv(tipo, punto);
 }
 
 // ---- The three passes ----------------------------------------------------------------------

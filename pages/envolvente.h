@@ -56,7 +56,8 @@ C_Instrumento* DameInstrumentoActual();
 C_Enveloppe* DameEnvelopeEditado(int tipo);
 
 // The point of each kind that was clicked last (Add inserts after it, Del removes it, and it is
-// drawn highlighted). 0 at start; outside the kinds the answer is 0 and a store is ignored.
+// drawn highlighted), kept by the edit model so that it starts at 0 with it. Outside the kinds,
+// or without an edit model, the answer is 0 and a store is ignored.
 int DamePuntoSeleccionadoEnv(int tipo);
 void PonPuntoSeleccionadoEnv(int tipo, int punto);
 

@@ -10,8 +10,6 @@
 #include "shell/editor.h"
 #include "shell/gmain.h"
 
-int tipoeditorplugin = 0;
-
 namespace rackplugin {
 
 namespace {
@@ -206,7 +204,7 @@ int ActivaEditorEfectoMultiFX(C_ParamBotones*) {
     // The window would have nothing to show, and the tracker stops drawing while it is open.
     CEffect* efecto = EfectoActual();
     if (!m_pEditor || !efecto || !efecto->HasEditor()) return 0;
-    tipoeditorplugin = 0;
+    m_pEditor->PonTipoEditorPlugin(C_Editor::kPluginEfecto);
     m_pEditor->PonEditorPluginAbierto(true);
     return 0;
 }

@@ -15,10 +15,6 @@ public:
     void DrawTex() override {}
 };
 
-// Which plug-in the plug-in editor window is for while the edit model's plug-in editing flag is
-// set: 0 the current effect, 1 the current synth.
-extern int tipoeditorplugin;
-
 // Button callbacks; all return 0 except the menu button. Word 0 (palabra1) of the step buttons
 // is the direction (0 down, 1 up), word 1 (palabra2) the parameter. Every one does nothing when
 // the current slot is empty.

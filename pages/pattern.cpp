@@ -378,13 +378,16 @@ void DrawPat32Chan(int linea, int primera, int fin, int canales, int primercanal
 // ---------------------------------------------------------------------------------------------
 // Cursor and selection geometry
 
-void RellenaTamanyosCursor(int& xinicio, int& anchocanal, int& off1, int& off2, int& off3, int& off4, int& off5,
-                           int& off6, int& off7, int& anchonota, int& anchoinstr, int& anchovol, int& anchoefecto) {
+namespace {
+
+void TamanyosCursor(int visibles, int& xinicio, int& anchocanal, int& off1, int& off2, int& off3, int& off4,
+                    int& off5, int& off6, int& off7, int& anchonota, int& anchoinstr, int& anchovol,
+                    int& anchoefecto) {
     xinicio = 15;
     anchocanal = 48;
     off1 = off2 = off3 = off4 = off5 = off6 = off7 = 0;
     anchonota = anchoinstr = anchovol = anchoefecto = 0;
-    switch (Visibles()) {
+    switch (visibles) {
         case 4:
             xinicio = 28, anchocanal = 186;
             off1 = 90, off2 = 102, off3 = 120, off4 = 127, off5 = 140, off6 = 152, off7 = 164;
@@ -413,6 +416,25 @@ void RellenaTamanyosCursor(int& xinicio, int& anchocanal, int& off1, int& off2, 
         default:
             break;
     }
+}
+
+}  // namespace
+
+void RellenaTamanyosCursor(int& xinicio, int& anchocanal, int& off1, int& off2, int& off3, int& off4, int& off5,
+                           int& off6, int& off7, int& anchonota, int& anchoinstr, int& anchovol, int& anchoefecto) {
+    TamanyosCursor(Visibles(), xinicio, anchocanal, off1, off2, off3, off4, off5, off6, off7, anchonota, anchoinstr,
+                   anchovol, anchoefecto);
+}
+
+int XCeldaCursorPatron(int visibles, int canalenvista) {
+    int xinicio, ancho, off[8], anchos[4];
+    TamanyosCursor(visibles, xinicio, ancho, off[1], off[2], off[3], off[4], off[5], off[6], off[7], anchos[0],
+                   anchos[1], anchos[2], anchos[3]);
+    // The middle of the cell, not its left edge: the edit model turns the pixel back into a
+    // channel with columns of its own, and the 4-channel cells (186 wide from 28) drift against
+    // those (192 wide from 15) far enough that the left edge of the fourth cell would read as
+    // the third channel.
+    return xinicio + canalenvista * ancho + ancho / 2;
 }
 
 void DrawPatCursor(int canalpantalla) {

@@ -90,6 +90,12 @@ void CalculaPixelsPatronSel(unsigned& x1, unsigned& y1, unsigned& x2, unsigned& 
 void RellenaTamanyosCursor(int& xinicio, int& anchocanal, int& off1, int& off2, int& off3, int& off4, int& off5,
                            int& off6, int& off7, int& anchonota, int& anchoinstr, int& anchovol, int& anchoefecto);
 
+// The x of the middle of the cell of the channel `canalenvista` places right of the first visible
+// one, in the cursor geometry of the layout for `visibles` channels (the one RellenaTamanyosCursor
+// gives while the view shows that many). The edit model's keyboard selection takes its cursor
+// cell from here.
+int XCeldaCursorPatron(int visibles, int canalenvista);
+
 // The mouse: block selection in the pattern area, and the channel scroll bar with its arrows.
 int Seleccion(C_ParamBotones* params);
 int Seleccion2(C_ParamBotones* params, int x, int y, C_PosBoton* pos);

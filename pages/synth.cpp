@@ -89,7 +89,7 @@ int ActivaEditorSynthSynthEd(C_ParamBotones*) {
     // Without an editor of its own the window would show nothing while the tracker stops drawing.
     CSynth* synth = SynthActual();
     if (!m_pEditor || !synth || !synth->HasEditor()) return 0;
-    tipoeditorplugin = 1;
+    m_pEditor->PonTipoEditorPlugin(C_Editor::kPluginSynth);
     m_pEditor->PonEditorPluginAbierto(true);
     return 0;
 }

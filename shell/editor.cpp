@@ -14,6 +14,7 @@ void (*C_Editor::alCambiarSkin)() = nullptr;
 void (*C_Editor::alAbrirAlerta)(const char*) = nullptr;
 void (*C_Editor::alCerrarMenu)() = nullptr;
 int (*C_Editor::modoDiscoConMixer)() = nullptr;
+int (*C_Editor::xCeldaCursorVista)(int, int) = nullptr;
 
 bool CGameKeys2::GetKey(int) { return false; }
 
@@ -273,6 +274,13 @@ int C_Editor::XCanalEnVista(int c) const {
     return kXPrimerCanal + columnavista * ancho;
 }
 
+int C_Editor::XCeldaCursor(int c) const {
+    if (!xCeldaCursorVista) return XCanalEnVista(c);
+    const int visibles = DameNumCanalesVisibles();
+    const int envista = std::clamp(c - primercanalframe, 0, std::max(visibles - 1, 0));
+    return xCeldaCursorVista(visibles, envista);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Mouse and keyboard selection
 
@@ -527,4 +535,15 @@ void C_Editor::PonPosActualOrdenPats(int n) {
     m_pSndPlayer->PonPosActualOrdenPats(static_cast<unsigned short>(n));
     // Inside the list this also reads the entry's pattern; outside it only clears the row step.
     m_pSndPlayer->PonPatronOrden(n);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Envelope editor state
+
+int C_Editor::DamePuntoSeleccionadoEnv(int tipo) const {
+    return tipo >= 0 && tipo < ENV_TIPOS ? puntoseleccionadoenv[tipo] : 0;
+}
+
+void C_Editor::PonPuntoSeleccionadoEnv(int tipo, int punto) {
+    if (tipo >= 0 && tipo < ENV_TIPOS) puntoseleccionadoenv[tipo] = punto;
 }

@@ -60,6 +60,11 @@ public:
     // The disk page's mode (1 instrument, 2 sample, 3 synth) while both the disk page and the
     // mixer page are visible; 0 otherwise.
     static int (*modoDiscoConMixer)();
+    // The pixel x of the cursor cell in the pattern view for the keyboard selection: `visibles`
+    // is the view's channel count, `canalenvista` the channel's place right of the first visible
+    // one (0 .. visibles - 1). The pattern page owns that geometry; while no one has set the
+    // hook the model's own (XCanalEnVista) stands in.
+    static int (*xCeldaCursorVista)(int visibles, int canalenvista);
 
     C_Editor();
     ~C_Editor();
@@ -108,6 +113,9 @@ public:
     int DarLine(int y) const;
     // Inverse of DarRow: the left pixel of a channel in the pattern view (frame geometry).
     int XCanalEnVista(int canal) const;
+    // Where the keyboard selection puts a channel's cell: the pattern page's geometry through
+    // xCeldaCursorVista, else XCanalEnVista. The channel is kept inside the frame view.
+    int XCeldaCursor(int canal) const;
     // The pattern extension page shows 8 channels while it is up.
     void PonOchoCanales(bool on) { ochocanales = on; }
     bool DameOchoCanales() const { return ochocanales; }
@@ -276,6 +284,12 @@ public:
     int DameAlertaAbierta() const { return alertaabierta; }
     void PonEditorPluginAbierto(bool on) { editorpluginabierto = on; }
     bool DameEditorPluginAbierto() const { return editorpluginabierto; }
+    // Which plug-in the editor window is for while it is open: kPluginEfecto (the current effect
+    // slot) or kPluginSynth (the current synth).
+    static constexpr int kPluginEfecto = 0;
+    static constexpr int kPluginSynth = 1;
+    void PonTipoEditorPlugin(int tipo) { tipoeditorplugin = tipo; }
+    int DameTipoEditorPlugin() const { return tipoeditorplugin; }
     void PonRatonSoftware(int n) { ratonsoftware = n; }
     int DameRatonSoftware() const { return ratonsoftware; }
     void PonCargaPendiente(bool on) { cargapendiente = on; }
@@ -305,6 +319,11 @@ public:
     C_Enveloppe* DameMemoriaEnv(int tipo, int n);
     // Stores a copy of the envelope; refused (false) for a kind or number out of range.
     bool PonMemoriaEnv(int tipo, int n, const C_Enveloppe& env);
+    // The envelope point of each kind (ENV_VOLUMEN .. ENV_Q) that was clicked last: the envelope
+    // editor adds after it, deletes it and draws it highlighted. Outside the kinds the answer is
+    // 0 and a store is ignored.
+    int DamePuntoSeleccionadoEnv(int tipo) const;
+    void PonPuntoSeleccionadoEnv(int tipo, int punto);
     // Macro n (0..9); null outside.
     const TMacroCmdVol* DameMacro(int n) const;
     bool PonMacro(int n, uint16_t efecto, uint16_t parametro, uint16_t volumen);
@@ -404,12 +423,14 @@ private:
     C_Enveloppe memcutoff[kMemoriasPorTipo];
     C_Enveloppe memq[kMemoriasPorTipo];
     TMacroCmdVol macros[kNumMacros];
+    int puntoseleccionadoenv[ENV_TIPOS] = {};
 
     CGameKeys2* gamekeys = nullptr;
     bool marcajuego = false;
     int ratonsoftware = 0;
     int midiout = 0, midiin = 0, midioutframe = 0, midiinframe = 0;
     bool editorpluginabierto = false;
+    int tipoeditorplugin = kPluginEfecto;
     int alertaabierta = 0;
     char ultimacancion[kLargoNombre] = {};
     char ultimoinstrumento[kLargoNombre] = {};

@@ -650,7 +650,7 @@ void C_Editor::Actualiza(int) {
     if (!m_pSndPlayer) return;
 
     if (pideselinicio) {
-        selx0 = selx1 = XCanalEnVista(canalframe);
+        selx0 = selx1 = XCeldaCursor(canalframe);
         sely0 = sely1 = kFilaCursorY;
         selcanal0 = selcanal1 = canalframe;
         sellinea0 = sellinea1 = lineaframe;
@@ -673,7 +673,7 @@ void C_Editor::Actualiza(int) {
     ActualizaCursorFrame();
 
     if (pideselextiende) {
-        SeleccionEnd(XCanalEnVista(canalframe), kFilaCursorY, false);
+        SeleccionEnd(XCeldaCursor(canalframe), kFilaCursorY, false);
         pideselinicio = false;
         pideselextiende = false;
     }

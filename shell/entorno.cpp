@@ -187,6 +187,7 @@ C_EntornoTracker::C_EntornoTracker() {
     C_Editor::alCambiarSkin = RecargaColoresSkin;
     C_Editor::alAbrirAlerta = AbreAlerta;
     C_Editor::alCerrarMenu = CierraMenu;
+    C_Editor::xCeldaCursorVista = XCeldaCursorPatron;
 }
 
 C_EntornoTracker::~C_EntornoTracker() {

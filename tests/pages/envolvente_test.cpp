@@ -43,7 +43,6 @@ protected:
         // working directory, so that is the test's folder for the test's length.
         ASSERT_NE(getcwd(cwdguardado, sizeof cwdguardado), nullptr);
         ASSERT_EQ(chdir(dir.Ruta("").c_str()), 0);
-        for (int t = 0; t < ENV_TIPOS; ++t) PonPuntoSeleccionadoEnv(t, 0);
         ins = new C_Instrumento;
         m_pSndPlayer->DameCancionActiva()->PonInstrumento(0, ins);
         e->ActivaMenu(C_EntornoTracker::kPaginaInstrEd);
@@ -52,7 +51,6 @@ protected:
     void TearDown() override {
         std::memcpy(GMain::szDirectorioInicio, dirguardado, sizeof dirguardado);
         EXPECT_EQ(chdir(cwdguardado), 0);
-        for (int t = 0; t < ENV_TIPOS; ++t) PonPuntoSeleccionadoEnv(t, 0);
         EntornoPrueba::TearDown();
     }
 
@@ -134,9 +132,12 @@ TEST_F(Envolventes, AHeldHandleSelectsItsPointAndDraggingMovesIt) {
     // Point 2 of the volume envelope lies at (85, 273 + 51).
     Frame();
     Frame();
+    for (int t = 0; t < ENV_TIPOS; ++t) ASSERT_EQ(m_pEditor->DamePuntoSeleccionadoEnv(t), 0) << t;
     Manten(85, 324);
     EXPECT_EQ(DamePuntoSeleccionadoEnv(ENV_VOLUMEN), 2);
     EXPECT_EQ(DamePuntoSeleccionadoEnv(ENV_PAN), 0);
+    // The choice lives in the edit model, so it outlasts the pages and starts over with a new one.
+    EXPECT_EQ(m_pEditor->DamePuntoSeleccionadoEnv(ENV_VOLUMEN), 2);
 
     // Press on point 3 and pull it up and right while held.
     Frame();

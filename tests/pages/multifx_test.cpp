@@ -64,7 +64,7 @@ protected:
         EntornoPrueba::SetUp();
         e->ShowMenu(kPaginaMultiFX);
         ASSERT_TRUE(e->EsVisible(kPaginaMultiFX));
-        tipoeditorplugin = -1;
+        m_pEditor->PonTipoEditorPlugin(-1);
         Frame();
     }
     void TearDown() override {
@@ -277,7 +277,7 @@ TEST_F(RackEfectos, AnEffectWithItsOwnEditorShowsEditInsteadOfTheRows) {
     EXPECT_EQ(Piezas(423, 252, 16, 16), 1);
     Click(450, 260);
     EXPECT_TRUE(m_pEditor->DameEditorPluginAbierto());
-    EXPECT_EQ(tipoeditorplugin, 0);
+    EXPECT_EQ(m_pEditor->DameTipoEditorPlugin(), C_Editor::kPluginEfecto);
 
     // Without its editor the rows come back and nothing asks for the window.
     m_pEditor->PonEditorPluginAbierto(false);

@@ -422,6 +422,54 @@ TEST_F(PatternView, CursorGeometryOfEachLayout) {
     }
 }
 
+TEST_F(PatternView, KeyboardSelectionLandsOnTheCursorCellOfEachLayout) {
+    // The view's highlight for each layout: channel k of the view from basesel + factorsel x k.
+    const struct {
+        int visibles, base, paso;
+    } casos[] = {{4, 29, 186}, {8, 18, 95}, {16, 16, 48}, {24, 16, 32}, {32, 16, 24}};
+    constexpr int kPrimero = 3;
+    for (const auto& c : casos) {
+        Prepara(40, c.visibles);
+        ASSERT_EQ(m_pEditor->DameNumCanalesVisibles(), c.visibles);
+        for (int k = 0; k < c.visibles; ++k) {
+            SCOPED_TRACE(::testing::Message() << c.visibles << " channels, place " << k);
+            const int canal = kPrimero + k;
+            m_pEditor->PonPrimerCanalVisible(kPrimero);
+            m_pEditor->PonCanalActual(canal);
+            Frame();
+            ASSERT_EQ(m_pEditor->DamePrimerCanalVisible(), kPrimero);
+            ASSERT_EQ(m_pEditor->DameCanalActual(), canal);
+            // Start and extend at the same cell, as a shifted cursor key without movement does.
+            m_pEditor->PideSeleccionInicio();
+            Frame();
+            m_pEditor->PideSeleccionExtiende();
+            const auto cursor = BlitsFrame(82);
+            ASSERT_EQ(cursor.size(), 1u);
+
+            int c0, l0, c1, l1;
+            m_pEditor->DameSeleccionCeldas(c0, l0, c1, l1);
+            EXPECT_EQ(c0, canal);
+            EXPECT_EQ(c1, canal);
+            int x0, y0, x1, y1;
+            m_pEditor->DameSeleccionPixels(x0, y0, x1, y1);
+            EXPECT_EQ(x0, XCeldaCursorPatron(c.visibles, k));
+            EXPECT_EQ(x1, x0);
+            // The highlight is the one cell under the cursor box.
+            unsigned sx1, sy1, sx2, sy2;
+            CalculaPixelsPatronSel(sx1, sy1, sx2, sy2);
+            EXPECT_EQ(static_cast<int>(sx1), c.base + c.paso * k);
+            EXPECT_EQ(static_cast<int>(sx2), c.base + c.paso * (k + 1));
+            EXPECT_LE(static_cast<int>(sx1), cursor[0].x);
+            EXPECT_LE(cursor[0].x + cursor[0].w, static_cast<int>(sx2));
+            EXPECT_EQ(sy1, 13u * 13);
+            EXPECT_EQ(sy2, 13u * 14);
+            // And the pixel lies inside the cell the view draws for that channel.
+            EXPECT_GE(x0, static_cast<int>(sx1));
+            EXPECT_LT(x0, static_cast<int>(sx2));
+        }
+    }
+}
+
 TEST_F(PatternView, AVisibleCountWithoutALayoutDrawsNoRowsAndNoCursor) {
     Prepara(10, 12);
     ASSERT_EQ(m_pEditor->DameNumCanalesVisibles(), 12);

@@ -52,7 +52,7 @@ protected:
         EntornoPrueba::SetUp();
         e->ShowMenu(kPaginaSynth);
         ASSERT_TRUE(e->EsVisible(kPaginaSynth));
-        tipoeditorplugin = -1;
+        m_pEditor->PonTipoEditorPlugin(-1);
         Frame();
     }
     void TearDown() override {
@@ -209,7 +209,7 @@ TEST_F(PaginaSynth, ASynthWithItsOwnEditorShowsOnlyEditAndTheLamps) {
     EXPECT_EQ(Piezas(423, 252, 16, 16), 1);
     Click(450, 260);
     EXPECT_TRUE(m_pEditor->DameEditorPluginAbierto());
-    EXPECT_EQ(tipoeditorplugin, 1);
+    EXPECT_EQ(m_pEditor->DameTipoEditorPlugin(), C_Editor::kPluginSynth);
 }
 
 TEST_F(PaginaSynth, DeleteEmptiesTheCurrentSlotOnTheNextFrame) {

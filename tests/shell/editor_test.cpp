@@ -17,6 +17,9 @@ class Editor : public ::testing::Test {
 protected:
     void SetUp() override {
         FakePlatform::Reset();
+        // A screen environment started by another test leaves its pattern geometry hooked in.
+        celdaprevia = C_Editor::xCeldaCursorVista;
+        C_Editor::xCeldaCursorVista = nullptr;
         cfgprevio = g_pCfgTracker;
         g_pCfgTracker = &cfg;
         sp = std::make_unique<C_SndPlayer>();
@@ -29,6 +32,7 @@ protected:
         sp->UnInit();
         sp.reset();
         g_pCfgTracker = cfgprevio;
+        C_Editor::xCeldaCursorVista = celdaprevia;
     }
 
     C_Cancion* Cancion() { return sp->DameCancionActiva(); }
@@ -70,6 +74,7 @@ protected:
 
     CCfgTracker cfg;
     CCfgTracker* cfgprevio = nullptr;
+    int (*celdaprevia)(int, int) = nullptr;
     std::unique_ptr<C_SndPlayer> sp;
     std::unique_ptr<C_Editor> ed;
 };
@@ -88,6 +93,8 @@ TEST_F(Editor, ConstructionDefaultsAndGlobal) {
     EXPECT_EQ(ed->DameEstadoRec(), 0);
     EXPECT_EQ(ed->DamePatronActual(), sp->DamePatronActual());
     EXPECT_EQ(ed->DameSaltoEdicion(), 1);
+    EXPECT_EQ(ed->DameTipoEditorPlugin(), C_Editor::kPluginEfecto);
+    EXPECT_FALSE(ed->DameEditorPluginAbierto());
     ed.reset();
     EXPECT_EQ(m_pEditor, nullptr);
 }
@@ -278,6 +285,69 @@ TEST_F(Editor, ViewPixelsToChannelsAndLines) {
     EXPECT_EQ(ed->DarLine(169), 20);
     EXPECT_EQ(ed->DarLine(181), 20);
     EXPECT_EQ(ed->DarLine(182), 21);
+}
+
+// The pattern page's geometry, as the screen environment hooks it in, stood in for by a table
+// whose cells never start where the model's own columns do.
+int CeldaDePrueba(int visibles, int canalenvista) { return 1000 * visibles + canalenvista; }
+
+TEST_F(Editor, KeyboardSelectionTakesTheCursorCellFromTheHookOrItsOwnGeometry) {
+    Canales(40);
+    ed->PonNumCanalesVisibles(8);
+    ed->PonPrimerCanalVisible(5);
+    ed->Actualiza(1);
+    int x0, y0, x1, y1;
+
+    // Unset: the model's own columns.
+    ed->PonCanalActual(7);
+    ed->Actualiza(1);
+    ed->PideSeleccionInicio();
+    ed->Actualiza(1);
+    ed->DameSeleccionPixels(x0, y0, x1, y1);
+    EXPECT_EQ(x0, ed->XCanalEnVista(7));
+    EXPECT_EQ(x0, 15 + 95 * 2);
+    EXPECT_EQ(y0, 169);
+
+    // Set: the hook gets the view's count and the channel's place in the view.
+    C_Editor::xCeldaCursorVista = CeldaDePrueba;
+    ed->PideSeleccionInicio();
+    ed->Actualiza(1);
+    ed->DameSeleccionPixels(x0, y0, x1, y1);
+    EXPECT_EQ(x0, 8002);
+    EXPECT_EQ(x1, 8002);
+    int c0, l0, c1, l1;
+    ed->DameSeleccionCeldas(c0, l0, c1, l1);
+    EXPECT_EQ(c0, 7);
+    EXPECT_EQ(c1, 7);
+    ed->PonCanalActual(12);
+    ed->Actualiza(1);
+    ed->PideSeleccionExtiende();
+    ed->Actualiza(1);
+    ed->DameSeleccionPixels(x0, y0, x1, y1);
+    EXPECT_EQ(x0, 8002);
+    EXPECT_EQ(x1, 8007);
+    EXPECT_EQ(y1, 169);
+
+    // A channel outside the frame view is asked for at the nearer edge of the view, never at a
+    // place the view does not have.
+    EXPECT_EQ(ed->XCeldaCursor(0), 8000);
+    EXPECT_EQ(ed->XCeldaCursor(39), 8007);
+}
+
+TEST_F(Editor, SelectedEnvelopePointIsKeptPerKind) {
+    for (int t = 0; t < ENV_TIPOS; ++t) EXPECT_EQ(ed->DamePuntoSeleccionadoEnv(t), 0) << t;
+    ed->PonPuntoSeleccionadoEnv(ENV_PAN, 3);
+    ed->PonPuntoSeleccionadoEnv(ENV_Q, 11);
+    EXPECT_EQ(ed->DamePuntoSeleccionadoEnv(ENV_VOLUMEN), 0);
+    EXPECT_EQ(ed->DamePuntoSeleccionadoEnv(ENV_PAN), 3);
+    EXPECT_EQ(ed->DamePuntoSeleccionadoEnv(ENV_CUTOFF), 0);
+    EXPECT_EQ(ed->DamePuntoSeleccionadoEnv(ENV_Q), 11);
+    // Kinds that do not exist neither answer nor store anything.
+    ed->PonPuntoSeleccionadoEnv(-1, 5);
+    ed->PonPuntoSeleccionadoEnv(ENV_TIPOS, 5);
+    EXPECT_EQ(ed->DamePuntoSeleccionadoEnv(-1), 0);
+    EXPECT_EQ(ed->DamePuntoSeleccionadoEnv(ENV_TIPOS), 0);
+    for (int t = 0; t < ENV_TIPOS; ++t) EXPECT_NE(ed->DamePuntoSeleccionadoEnv(t), 5) << t;
 }
 
 TEST_F(Editor, DraggingPastTheRowsScrollsOnlyWhenStopped) {
