@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "assets/gen/contenido.h"
 #include "engine/sndplayer.h"
@@ -37,6 +38,10 @@ protected:
         std::memcpy(guardados, BitmapsId, sizeof guardados);
         std::memset(BitmapsId, 0, sizeof BitmapsId);
         s_bPrimeraVez = true;
+        nexitmessage = 0;
+        MensajeAlertaYes = MensajeAlertaNo = MensajeAlertaGenerico = nullptr;
+        mensajealertastr = nullptr;
+        mensajealertatipo = 0;
 
         g_pCfgTracker = new CCfgTracker();
         g_pCfgTracker->flags = CFG_HARDWARE_MOUSE | CFG_FULLSCREEN;
@@ -44,8 +49,8 @@ protected:
         input = new CFakeInput;
         GMain::m_pVideo = video;
         GMain::m_pInput = input;
-        skin = std::make_unique<CSuperFile>(Packs().Ruta("Default.vqs").c_str());
-        datos = std::make_unique<CSuperFile>(Packs().Ruta("V@xor.dat").c_str());
+        skin = std::make_unique<CSuperFile>(RutaSkin().c_str());
+        datos = std::make_unique<CSuperFile>(RutaDatos().c_str());
         ASSERT_TRUE(skin->IsOpen());
         ASSERT_TRUE(datos->IsOpen());
         GMain::sfSkin = skin.get();
@@ -59,11 +64,10 @@ protected:
         botones.Init();
         botones.Clear();
         botones.PonVideo(video);
-        // The opening wipe runs on the clock: every flip moves it on 20 ms.
-        video->alFlip = [](CFakeVideo&) { FakeClock::Advance(20); };
-        e->Init();
-        video->alFlip = nullptr;
-        m_pEditor->Actualiza(1);
+        if (ArrancaAlEmpezar()) {
+            Arranca();
+            m_pEditor->Actualiza(1);
+        }
     }
     void TearDown() override {
         botones.Pulsa(-1, -1, false, false, false, false, 0);
@@ -88,6 +92,19 @@ protected:
         g_pCfgTracker = nullptr;
         std::memcpy(BitmapsId, guardados, sizeof guardados);
         s_bPrimeraVez = true;
+    }
+
+    // The packs the environment starts with: the generated default skin and data pack.
+    virtual std::string RutaSkin() { return Packs().Ruta("Default.vqs"); }
+    virtual std::string RutaDatos() { return Packs().Ruta("V@xor.dat"); }
+    // Whether SetUp already runs the environment's Init (else the test calls Arranca).
+    virtual bool ArrancaAlEmpezar() { return true; }
+
+    // Starts the environment with every frame of its opening wipe moving the clock on 20 ms.
+    void Arranca() {
+        video->alFlip = [](CFakeVideo&) { FakeClock::Advance(20); };
+        e->Init();
+        video->alFlip = nullptr;
     }
 
     // One frame as the main loop runs it (keys, mouse, drawing), the clock moved on 20 ms.

@@ -20,6 +20,7 @@
 #include "shell/cfgtracker.h"
 #include "shell/editor.h"
 #include "shell/gmain.h"
+#include "tests/pages/entorno_prueba.h"
 #include "tests/platform/fake/fake_video.h"
 #include "tests/platform/pruebas_ficheros.h"
 
@@ -117,74 +118,18 @@ private:
 };
 int PaginaGrabadora::pulsaciones = 0;
 
-class Entorno : public ::testing::Test {
+// The environment on small packs of its own, so the tests do not depend on how the default skin
+// looks; each test starts it (Arranca) when it needs it started.
+class Entorno : public EntornoPrueba {
 protected:
     void SetUp() override {
-        FakePlatform::Reset();
-        FakeClock::Set(100000);
-        std::memcpy(guardados, BitmapsId, sizeof guardados);
-        std::memset(BitmapsId, 0, sizeof BitmapsId);
-        s_bPrimeraVez = true;
-        nexitmessage = 0;
-        MensajeAlertaYes = MensajeAlertaNo = MensajeAlertaGenerico = nullptr;
-        mensajealertastr = nullptr;
-        mensajealertatipo = 0;
         PaginaGrabadora::pulsaciones = 0;
+        EntornoPrueba::SetUp();
+    }
+    std::string RutaSkin() override { return dir.Escribe("skin.vqs", PackSkin()); }
+    std::string RutaDatos() override { return dir.Escribe("datos.dat", PackDatos()); }
+    bool ArrancaAlEmpezar() override { return false; }
 
-        g_pCfgTracker = new CCfgTracker();
-        g_pCfgTracker->flags = CFG_HARDWARE_MOUSE | CFG_FULLSCREEN;
-        video = new CFakeVideo;
-        input = new CFakeInput;
-        GMain::m_pVideo = video;
-        GMain::m_pInput = input;
-        skin = std::make_unique<CSuperFile>(dir.Escribe("skin.vqs", PackSkin()).c_str());
-        datos = std::make_unique<CSuperFile>(dir.Escribe("datos.dat", PackDatos()).c_str());
-        ASSERT_TRUE(skin->IsOpen());
-        ASSERT_TRUE(datos->IsOpen());
-        GMain::sfSkin = skin.get();
-        GMain::sfData = datos.get();
-        m_pSndPlayer = new C_SndPlayer();
-        m_pSndPlayer->ActivaCancion(nullptr);
-        m_pEditor = new C_Editor();
-        m_pEntorno = new C_EntornoTracker();
-        e = m_pEntorno;
-        botones.TerminaEdicion();
-        botones.Init();
-        botones.Clear();
-        botones.PonVideo(video);
-    }
-    void TearDown() override {
-        // A press left over must not reach the next test.
-        botones.Pulsa(-1, -1, false, false, false, false, 0);
-        botones.Clear();
-        botones.TerminaEdicion();
-        botones.PonVideo(nullptr);
-        GMain::SetFontsVideoPointer(nullptr);
-        GMain::SetFontsLock(false);
-        delete m_pEntorno;
-        m_pEntorno = nullptr;
-        delete m_pEditor;
-        m_pEditor = nullptr;
-        delete m_pSndPlayer;
-        m_pSndPlayer = nullptr;
-        GMain::sfSkin = nullptr;
-        GMain::sfData = nullptr;
-        GMain::m_pVideo = nullptr;
-        GMain::m_pInput = nullptr;
-        delete video;
-        delete input;
-        delete g_pCfgTracker;
-        g_pCfgTracker = nullptr;
-        std::memcpy(BitmapsId, guardados, sizeof guardados);
-        s_bPrimeraVez = true;
-    }
-
-    // Starts the environment with every frame of its wipe moving the clock on 20 ms.
-    void Arranca() {
-        video->alFlip = [](CFakeVideo&) { FakeClock::Advance(20); };
-        e->Init();
-        video->alFlip = nullptr;
-    }
     // Puts a recording page in place of page i.
     PaginaGrabadora* Graba(int i) {
         auto* p = new PaginaGrabadora(&llamadas, video);
@@ -203,12 +148,6 @@ protected:
         e->ActualizaRaton();
     }
 
-    uint32_t guardados[kNumBitmapsSkin] = {};
-    CarpetaTemporal dir;
-    std::unique_ptr<CSuperFile> skin, datos;
-    CFakeVideo* video = nullptr;
-    CFakeInput* input = nullptr;
-    C_EntornoTracker* e = nullptr;
     std::vector<Llamada> llamadas;
 };
 
@@ -861,7 +800,7 @@ TEST_F(Entorno, RestoredSurfacesGetThePianoBack) {
 
 namespace {
 int g_clicks = 0;
-int Click(C_ParamBotones*) {
+int CuentaClicks(C_ParamBotones*) {
     ++g_clicks;
     return 0;
 }
@@ -874,7 +813,7 @@ TEST_F(Entorno, MouseRepeatTicksKeepTheRemainderAndAreCappedAtTen) {
     p.mascara = kBotonDerechoMantenido;
     FakeClock::Set(5000);
     Raton(0, 0, false);  // sets the clock's start
-    botones.Incluye(0, 0, 50, 50, Click, &p);
+    botones.Incluye(0, 0, 50, 50, CuentaClicks, &p);
     Raton(10, 10, false, true);  // the press: no held tick yet
     EXPECT_EQ(g_clicks, 0);
     struct Paso {
@@ -904,7 +843,7 @@ TEST_F(Entorno, OnlyTheFirstFrameOfAHeldButtonIsANewPress) {
     g_clicks = 0;
     C_ParamBotones p;
     p.mascara = kBotonIzquierdo;
-    botones.Incluye(0, 0, 50, 50, Click, &p);
+    botones.Incluye(0, 0, 50, 50, CuentaClicks, &p);
     for (int i = 0; i < 3; ++i) Raton(10, 10, true);
     EXPECT_EQ(g_clicks, 1);
     Raton(10, 10, false);
