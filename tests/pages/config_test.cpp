@@ -13,26 +13,6 @@ namespace {
 
 constexpr int kPaginaConfig = 10;
 
-// Whether the screen shows `texto` printed at (x, y) in FontStd's colour: inside the text's
-// cells, the pixels of that colour are exactly those a print of the text on a blank sheet lights.
-bool MuestraTexto(const CFakeVideo& video, int x, int y, const std::string& texto) {
-    CFastFont& f = GMain::FontStd;
-    std::vector<uint32_t> hoja(800 * 600, 0x00ABCDEFu);
-    f.SetVideoPointer(reinterpret_cast<uint8_t*>(hoja.data()));
-    f.PrintColor(x, y, colFont2, texto.c_str());
-    f.SetVideoPointer(nullptr);
-    const int ancho = static_cast<int>(texto.size()) * f.DameAvancePixeles() + 2;
-    int encendidos = 0;
-    for (int yy = y; yy < y + CFastFont::kAltoGlifo; ++yy)
-        for (int xx = x; xx < x + ancho; ++xx) {
-            if (xx < 0 || yy < 0 || xx >= 800 || yy >= 600) continue;
-            const bool esperado = hoja[yy * 800 + xx] == colFont2;
-            if (esperado) ++encendidos;
-            if (esperado != (video.Pixel(xx, yy) == colFont2)) return false;
-        }
-    return encendidos > 0 || texto.find_first_not_of(' ') == std::string::npos;
-}
-
 class ConfigPage : public EntornoPrueba {
 protected:
     void SetUp() override {
