@@ -30,6 +30,45 @@ install_packages() {
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# Wall time of each stage of the test command, printed at its end (also when a stage fails), so
+# the cost of each build and suite stays in sight.
+stage_names=()
+stage_times=()
+current_stage=""
+stage() {
+  current_stage=$1
+  current_start=$SECONDS
+  shift
+  "$@"
+  stage_names+=("$current_stage")
+  stage_times+=($((SECONDS - current_start)))
+  current_stage=""
+}
+print_stage_times() {
+  if [ -n "$current_stage" ]; then
+    stage_names+=("$current_stage (failed)")
+    stage_times+=($((SECONDS - current_start)))
+    current_stage=""
+  fi
+  [ ${#stage_names[@]} -gt 0 ] || return 0
+  local i total=0
+  echo "== wall time per stage"
+  for i in "${!stage_names[@]}"; do
+    printf '%-22s %4d:%02d\n' "${stage_names[$i]}" $((stage_times[i] / 60)) $((stage_times[i] % 60))
+    total=$((total + stage_times[i]))
+  done
+  printf '%-22s %4d:%02d\n' "total" $((total / 60)) $((total % 60))
+}
+
+build_preset() {
+  cmake --preset "$1"
+  cmake --build --preset "$1" -j"$jobs"
+}
+run_suite() {
+  ctest --preset "$1" -j"$jobs" | tee "build-$1/ctest.log"
+  return "${PIPESTATUS[0]}"
+}
+
 case "$mode" in
   run)
     install_packages "${run_packages[@]}"
@@ -39,18 +78,18 @@ case "$mode" in
     cd build/run && exec ./tracker-sdl
     ;;
   test)
-    install_packages "${test_packages[@]}"
+    trap print_stage_times EXIT
+    stage install install_packages "${test_packages[@]}"
     export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
     # The threaded engine tests under ThreadSanitizer, then everything under AddressSanitizer,
     # then the plain build whose summary closes the run.
     for preset in tsan asan tests; do
       echo "== $preset"
-      cmake --preset "$preset"
-      cmake --build --preset "$preset" -j"$jobs"
-      ctest --preset "$preset" -j"$jobs" | tee "build-$preset/ctest.log"
-      status=${PIPESTATUS[0]}
-      [ "$status" -eq 0 ] || exit "$status"
+      stage "build $preset" build_preset "$preset"
+      stage "suite $preset" run_suite "$preset"
     done
+    trap - EXIT
+    print_stage_times
     # CTest lists the skipped tests after its summary; end the run with the summary itself.
     grep -E "^[0-9]+% tests passed" build-tests/ctest.log | tail -n 1
     ;;

@@ -24,6 +24,8 @@ bool CPackWriter::Anyade(const std::string& nombre, const std::vector<uint8_t>& 
 
 std::vector<uint8_t> CPackWriter::Construye() const {
     CEscritorBytes w;
+    // One allocation for the whole pack: the skin runs to tens of megabytes.
+    w.Datos().reserve(static_cast<size_t>(4 + kTamRegistro * entradas.size() + tamdatos));
     w.U32(static_cast<uint32_t>(entradas.size()));
     uint32_t offset = static_cast<uint32_t>(4 + kTamRegistro * entradas.size());
     for (const Entrada& e : entradas) {

@@ -24,8 +24,24 @@ falla() {
   exit 1
 }
 
-mkdir -p "$cache/debs" "$cache/x"
+# Packages may live in a folder shared with the other oracle fetches (VX_DEBS_DIR), so a package
+# that two of them read is downloaded once; the sums name it as debs/<file> all the same.
+mkdir -p "$cache/x"
+if [ -n "${VX_DEBS_DIR:-}" ]; then
+  mkdir -p "$VX_DEBS_DIR"
+  if [ -d "$cache/debs" ] && [ ! -L "$cache/debs" ]; then
+    mv -n "$cache/debs"/*.deb "$VX_DEBS_DIR"/ 2>/dev/null || true
+    rm -rf "$cache/debs"
+  fi
+  ln -sfn "$VX_DEBS_DIR" "$cache/debs"
+else
+  mkdir -p "$cache/debs"
+fi
 cd "$cache"
+# The folders outlive the build folder: another fetch, or another checkout's test run, may be
+# filling them right now.
+exec 9>"$cache/debs/.lock"
+flock 9
 if sha256sum --quiet --strict -c "$sumas" >/dev/null 2>&1; then
   echo "oracle fetch: every file is in $cache and checks out"
   exit 0
@@ -36,7 +52,7 @@ for herramienta in apt-get dpkg-deb sha256sum; do
 done
 
 descarga() {
-  (cd "$cache/debs" && apt-get download -q "$@")
+  (cd "$cache/debs/" && apt-get download -q "$@")
 }
 
 actualizado=0

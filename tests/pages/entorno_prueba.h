@@ -87,7 +87,7 @@ protected:
         botones.Clear();
         botones.PonVideo(video);
         if (ArrancaAlEmpezar()) {
-            Arranca();
+            ArrancaDeUnaVez();
             m_pEditor->Actualiza(1);
         }
     }
@@ -116,9 +116,10 @@ protected:
         s_bPrimeraVez = true;
     }
 
-    // The packs the environment starts with: the generated default skin and data pack.
-    virtual std::string RutaSkin() { return Packs().Ruta("Default.vqs"); }
-    virtual std::string RutaDatos() { return Packs().Ruta("V@xor.dat"); }
+    // The packs the environment starts with: the default skin and data pack the build generated
+    // for the tests.
+    virtual std::string RutaSkin() { return RutaPacks() + "/Skins/Default.vqs"; }
+    virtual std::string RutaDatos() { return RutaPacks() + "/V@xor.dat"; }
     // Whether SetUp already runs the environment's Init (else the test calls Arranca).
     virtual bool ArrancaAlEmpezar() { return true; }
 
@@ -127,6 +128,25 @@ protected:
         video->alFlip = [](CFakeVideo&) { FakeClock::Advance(20); };
         e->Init();
         video->alFlip = nullptr;
+    }
+
+    // Starts the environment as Arranca does and leaves the clock where Arranca leaves it, but
+    // with the opening wipe drawn in a single frame: the page tests do not look at the wipe, and
+    // its 29 frames cost more than most tests. Every frame moves the clock on by the wipe's whole
+    // length, so the loading notices pass as before and the wipe ends at its first frame.
+    void ArrancaDeUnaVez() {
+        constexpr uint32_t kFramesCortina = 29, kMsFrame = 20;
+        const uint32_t t0 = FakeClock::Now();
+        uint32_t frames = 0;
+        video->alFlip = [&frames](CFakeVideo&) {
+            ++frames;
+            FakeClock::Advance(kFramesCortina * kMsFrame);
+        };
+        e->Init();
+        video->alFlip = nullptr;
+        // The frames before the wipe are the loading notices; Arranca gives each 20 ms.
+        const uint32_t avisos = frames > 0 ? frames - 1 : 0;
+        FakeClock::Set(t0 + (avisos + kFramesCortina) * kMsFrame);
     }
 
     // One frame as the main loop runs it (keys, mouse, drawing), the clock moved on 20 ms.
@@ -154,17 +174,7 @@ protected:
         Raton(x, y, false, false);
     }
 
-    // The generated packs, written once for the whole test program.
-    static const CarpetaTemporal& Packs() {
-        static const CarpetaTemporal* carpeta = [] {
-            auto* c = new CarpetaTemporal;
-            c->Escribe("Default.vqs", ConstruyePackSkin());
-            c->Escribe("V@xor.dat", ConstruyePackDatos());
-            return c;
-        }();
-        static const std::unique_ptr<const CarpetaTemporal> borra(carpeta);
-        return *carpeta;
-    }
+    static std::string RutaPacks() { return VX_TEST_PACKS_DIR; }
 
     uint32_t guardados[kNumBitmapsSkin] = {};
     CarpetaTemporal dir;  // a folder of the test's own

@@ -206,7 +206,7 @@ TEST_F(TextosAyuda, LayoutPrintsEachLineWithItsFontAndColour) {
         {Numeradas(30), 2,
          [] {
              for (int i = 0; i < 17; ++i) {
-                 char l[8];
+                 char l[16];
                  std::snprintf(l, sizeof l, "L%02i", i + 2);
                  GMain::FontStd.PrintColor(170, 5 + 14 * i, colFont3, l);
              }

@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
 # Fetches the Debian packages listed in SHA256SUMS beside this script, checks every one against
 # its sum and unpacks it, for the oracle tests.
-#   fetch.sh <folder>     packages go to <folder>/debs, their files to <folder>/x/<package>/
+#   fetch.sh <folder>     packages go to <folder>/debs (or $VX_DEBS_DIR), their files to
+#                         <folder>/x/<package>/
 # Packages already fetched and still matching their sums are not fetched again.
 set -euo pipefail
 
 aqui=$(cd "$(dirname "$0")" && pwd)
 destino=${1:?usage: fetch.sh <folder>}
-mkdir -p "$destino/debs" "$destino/x"
-cd "$destino/debs"
+# Packages may live in a folder shared with the other oracle fetches (VX_DEBS_DIR), so a package
+# that two of them read is downloaded once.
+debs=${VX_DEBS_DIR:-$destino/debs}
+mkdir -p "$debs" "$destino/x"
+cd "$debs"
+# The folders outlive the build folder: another fetch, or another checkout's test run, may be
+# filling them right now.
+exec 9>"$debs/.lock"
+flock 9
 
 actualizado=0
 while read -r suma deb; do
