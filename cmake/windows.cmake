@@ -1,0 +1,65 @@
+# The Windows side of the project, for a tree configured with one of the mingw tool chains.
+#
+# The deliverables tree (32-bit, build-win/): the Windows programs and libraries that exist, the
+# data pack, default skin and configuration files made by generators that run on the build
+# machine, and `cmake --install` laying out the program as a user receives it. With
+# VX_BUILD_TESTS it also builds the test tree (64-bit, build-win/x64/) and lists its tests, so
+# `ctest --test-dir build-win` runs them under wine.
+#
+# The test tree (VX_WIN_TESTS_ONLY): the Windows platform code and its tests.
+
+set(VX_DIST_PLUGINS_DIR Plugins CACHE STRING "The program's own plug-in folder, inside the program folder")
+
+if(VX_WIN_TESTS_ONLY)
+  enable_testing()
+  add_subdirectory(tests/win)
+  return()
+endif()
+
+include(ExternalProject)
+
+# Generators of the default files. A folder holding vx_genpacks and vx_genconfig already built
+# for this machine (a Linux test build) saves building them again.
+set(VX_HOST_TOOLS_DIR "" CACHE PATH "Folder with vx_genpacks and vx_genconfig built for the build machine")
+if(VX_HOST_TOOLS_DIR AND EXISTS ${VX_HOST_TOOLS_DIR}/vx_genpacks AND EXISTS ${VX_HOST_TOOLS_DIR}/vx_genconfig)
+  set(VX_HOST_GENPACKS ${VX_HOST_TOOLS_DIR}/vx_genpacks)
+  set(VX_HOST_GENCONFIG ${VX_HOST_TOOLS_DIR}/vx_genconfig)
+  add_custom_target(vx_host_tools)
+else()
+  set(VX_HOST_BIN ${CMAKE_BINARY_DIR}/host)
+  set(VX_HOST_GENPACKS ${VX_HOST_BIN}/assets/vx_genpacks)
+  set(VX_HOST_GENCONFIG ${VX_HOST_BIN}/assets/vx_genconfig)
+  ExternalProject_Add(vx_host_tools
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${VX_HOST_BIN}
+    # No tool chain file: the build machine's own compilers.
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_TESTS=OFF
+    # $(MAKE) shares the outer build's job slots.
+    BUILD_COMMAND $(MAKE) vx_genpacks vx_genconfig
+    BUILD_BYPRODUCTS ${VX_HOST_GENPACKS} ${VX_HOST_GENCONFIG}
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON
+    STEP_TARGETS build)
+endif()
+add_subdirectory(assets)
+
+# The layout a user receives: cmake --install build-win --prefix build-win/dist.
+install(FILES ${CMAKE_BINARY_DIR}/run/V@xor.dat ${CMAKE_BINARY_DIR}/run/V@xor.cfg ${CMAKE_BINARY_DIR}/run/Keyb.cfg
+  DESTINATION .)
+install(FILES ${CMAKE_BINARY_DIR}/run/Skins/Default.vqs DESTINATION Skins)
+install(DIRECTORY DESTINATION ${VX_DIST_PLUGINS_DIR})
+
+if(VX_BUILD_TESTS)
+  set(VX_WIN_TEST_BIN ${CMAKE_BINARY_DIR}/x64)
+  ExternalProject_Add(vx_win_tests
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${VX_WIN_TEST_BIN}
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} -DVX_BUILD_TESTS=ON -DVX_WIN_TESTS_ONLY=ON
+    CMAKE_CACHE_ARGS -DCMAKE_TOOLCHAIN_FILE:FILEPATH=${PROJECT_SOURCE_DIR}/cmake/x86_64-w64-mingw32.cmake
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON)
+  enable_testing()
+  file(WRITE ${CMAKE_BINARY_DIR}/vx_win_tests.cmake
+    "if(EXISTS \"${VX_WIN_TEST_BIN}/CTestTestfile.cmake\")\n  subdirs(\"${VX_WIN_TEST_BIN}\")\nendif()\n")
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/vx_win_tests.cmake)
+endif()
