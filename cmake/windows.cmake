@@ -10,6 +10,10 @@
 
 set(VX_DIST_PLUGINS_DIR Plugins CACHE STRING "The program's own plug-in folder, inside the program folder")
 
+# One wine prefix for every program the build runs under wine; the test tree uses its parent's.
+set(VX_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "The build's private wine prefix")
+set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh --wineprefix=${VX_WINEPREFIX})
+
 if(VX_WIN_TESTS_ONLY)
   enable_testing()
   add_subdirectory(tests/win)
@@ -55,6 +59,7 @@ if(VX_BUILD_TESTS)
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${VX_WIN_TEST_BIN}
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} -DVX_BUILD_TESTS=ON -DVX_WIN_TESTS_ONLY=ON
+      -DVX_WINEPREFIX=${VX_WINEPREFIX}
     CMAKE_CACHE_ARGS -DCMAKE_TOOLCHAIN_FILE:FILEPATH=${PROJECT_SOURCE_DIR}/cmake/x86_64-w64-mingw32.cmake
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON)

@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Runs a Windows program under wine with the build's own wine prefix, quietly, without the
-# Mono and Gecko installers. The prefix lives beside the build tree's CMakeCache.txt (found from
-# the working directory up, or VX_WINEPREFIX) and is made once, under a lock, by the first caller.
+# Mono and Gecko installers. The prefix is the one given, else VX_WINEPREFIX, else "wineprefix"
+# beside the build tree's CMakeCache.txt found from the working directory up; the first caller
+# makes it, under a lock.
+#   wine-run.sh [--wineprefix=DIR] PROGRAM [ARGS...]
+#   wine-run.sh [--wineprefix=DIR] --prefix      only make the prefix
 set -euo pipefail
+
+case "${1:-}" in
+  --wineprefix=*) VX_WINEPREFIX=${1#--wineprefix=}; shift ;;
+esac
 
 if [ -z "${VX_WINEPREFIX:-}" ]; then
   d=$PWD
@@ -30,4 +37,5 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   ) 9>"$WINEPREFIX.lock"
 fi
 
+[ "${1:-}" = --prefix ] && exit 0
 exec "$WINELOADER" "$@"
