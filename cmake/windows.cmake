@@ -16,6 +16,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh --wine
 
 if(VX_WIN_TESTS_ONLY)
   enable_testing()
+  set(VX_WIN_TESTS_REGISTER ON)
   add_subdirectory(tests/win)
   return()
 endif()
@@ -54,6 +55,12 @@ install(FILES ${CMAKE_BINARY_DIR}/run/Skins/Default.vqs DESTINATION Skins)
 install(DIRECTORY DESTINATION ${VX_DIST_PLUGINS_DIR})
 
 if(VX_BUILD_TESTS)
+  # The same tests built 32-bit: they show that the deliverables' code links in that layout. Run
+  # are the 64-bit ones below; wine runs 32-bit programs only where the kernel starts 32-bit
+  # Linux processes.
+  set(VX_WIN_TESTS_REGISTER OFF)
+  add_subdirectory(tests/win)
+
   set(VX_WIN_TEST_BIN ${CMAKE_BINARY_DIR}/x64)
   ExternalProject_Add(vx_win_tests
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
