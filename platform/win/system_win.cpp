@@ -3,10 +3,14 @@
 #include <mmsystem.h>
 
 #include "platform/system.h"
+#include "platform/win/system_win.h"
 
 #include <cstring>
 
 namespace {
+
+const BusquedaWinApi kBusquedaSistema = {&FindFirstFileA, &FindNextFileA, &::FindClose};
+const BusquedaWinApi* g_busquedaApi = &kBusquedaSistema;
 
 // The one search in progress.
 HANDLE g_busqueda = INVALID_HANDLE_VALUE;
@@ -20,6 +24,9 @@ void Rellena(const WIN32_FIND_DATAA& d, CFileAttribs* out) {
 }
 
 }  // namespace
+
+const BusquedaWinApi& BusquedaWinApiSistema() { return kBusquedaSistema; }
+void UsaBusquedaWinApi(const BusquedaWinApi* api) { g_busquedaApi = api ? api : &kBusquedaSistema; }
 
 uint32_t System::GetTickCount() { return timeGetTime(); }
 
@@ -43,7 +50,7 @@ bool System::FindFirstFile_(const char* patron, CFileAttribs* out) {
     FindClose();
     if (!patron || !out) return false;
     WIN32_FIND_DATAA d;
-    g_busqueda = FindFirstFileA(patron, &d);
+    g_busqueda = g_busquedaApi->first(patron, &d);
     if (g_busqueda == INVALID_HANDLE_VALUE) return false;
     Rellena(d, out);
     return true;
@@ -52,14 +59,14 @@ bool System::FindFirstFile_(const char* patron, CFileAttribs* out) {
 bool System::FindNextFile_(CFileAttribs* out) {
     if (g_busqueda == INVALID_HANDLE_VALUE || !out) return false;
     WIN32_FIND_DATAA d;
-    if (!FindNextFileA(g_busqueda, &d)) return false;
+    if (!g_busquedaApi->next(g_busqueda, &d)) return false;
     Rellena(d, out);
     return true;
 }
 
 void System::FindClose() {
     if (g_busqueda == INVALID_HANDLE_VALUE) return;
-    ::FindClose(g_busqueda);
+    g_busquedaApi->close(g_busqueda);
     g_busqueda = INVALID_HANDLE_VALUE;
 }
 

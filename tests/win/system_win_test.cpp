@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/system.h"
+#include "platform/win/system_win.h"
 
 namespace {
 
@@ -86,20 +87,42 @@ TEST_F(CarpetaTemporal, RelativePatternsFollowTheCurrentDirectory) {
     System::SetCurrentDir(antes);
 }
 
+namespace {
+
+// Searches opened and not yet closed, counted around the real functions.
+int g_abiertas = 0;
+HANDLE WINAPI CuentaFirst(LPCSTR patron, LPWIN32_FIND_DATAA d) {
+    HANDLE h = BusquedaWinApiSistema().first(patron, d);
+    if (h != INVALID_HANDLE_VALUE) ++g_abiertas;
+    return h;
+}
+BOOL WINAPI CuentaClose(HANDLE h) {
+    const BOOL r = BusquedaWinApiSistema().close(h);
+    if (r) --g_abiertas;
+    return r;
+}
+
+}  // namespace
+
 TEST_F(CarpetaTemporal, ANewSearchClosesTheOneLeftOpen) {
-    DWORD base = 0;
-    ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &base));
+    const BusquedaWinApi cuenta = {&CuentaFirst, BusquedaWinApiSistema().next, &CuentaClose};
+    UsaBusquedaWinApi(&cuenta);
+    g_abiertas = 0;
     CFileAttribs a;
     for (int i = 0; i < 50; ++i) ASSERT_TRUE(System::FindFirstFile_((carpeta + "\\*.*").c_str(), &a));
-    DWORD abiertos = 0;
-    ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &abiertos));
-    EXPECT_LE(abiertos, base + 1);
+    EXPECT_EQ(g_abiertas, 1);
     // The listing in progress is the newest one.
     int n = 1;
     while (System::FindNextFile_(&a)) ++n;
     EXPECT_EQ(n, 6);
+    // A search that finds nothing leaves none open either.
+    EXPECT_FALSE(System::FindFirstFile_((carpeta + "\\*.zzz").c_str(), &a));
+    EXPECT_EQ(g_abiertas, 0);
+    ASSERT_TRUE(System::FindFirstFile_((carpeta + "\\*.*").c_str(), &a));
     System::FindClose();
     System::FindClose();
+    EXPECT_EQ(g_abiertas, 0);
+    UsaBusquedaWinApi(nullptr);
 }
 
 TEST(SystemWin, SmallServices) {
