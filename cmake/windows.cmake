@@ -7,6 +7,9 @@
 # `ctest --test-dir build-win` runs them under wine.
 #
 # The test tree (VX_WIN_TESTS_ONLY): the Windows platform code and its tests.
+#
+# A new deliverable joins the deliverables tree below with an install() rule: programs to ".",
+# plug-in libraries to ${VX_DIST_PLUGINS_DIR}.
 
 set(VX_DIST_PLUGINS_DIR Plugins CACHE STRING "The program's own plug-in folder, inside the program folder")
 
@@ -32,6 +35,12 @@ if(VX_HOST_TOOLS_DIR AND EXISTS ${VX_HOST_TOOLS_DIR}/vx_genpacks AND EXISTS ${VX
   add_custom_target(vx_host_tools)
 else()
   set(VX_HOST_BIN ${CMAKE_BINARY_DIR}/host)
+  if(CMAKE_GENERATOR MATCHES "Makefiles")
+    # $(MAKE) shares the outer build's job slots.
+    set(VX_HOST_BUILD $(MAKE))
+  else()
+    set(VX_HOST_BUILD ${CMAKE_COMMAND} --build <BINARY_DIR> --target)
+  endif()
   set(VX_HOST_GENPACKS ${VX_HOST_BIN}/assets/vx_genpacks)
   set(VX_HOST_GENCONFIG ${VX_HOST_BIN}/assets/vx_genconfig)
   ExternalProject_Add(vx_host_tools
@@ -39,8 +48,7 @@ else()
     BINARY_DIR ${VX_HOST_BIN}
     # No tool chain file: the build machine's own compilers.
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_TESTS=OFF
-    # $(MAKE) shares the outer build's job slots.
-    BUILD_COMMAND $(MAKE) vx_genpacks vx_genconfig
+    BUILD_COMMAND ${VX_HOST_BUILD} vx_genpacks vx_genconfig
     BUILD_BYPRODUCTS ${VX_HOST_GENPACKS} ${VX_HOST_GENCONFIG}
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON
@@ -55,9 +63,9 @@ install(FILES ${CMAKE_BINARY_DIR}/run/Skins/Default.vqs DESTINATION Skins)
 install(DIRECTORY DESTINATION ${VX_DIST_PLUGINS_DIR})
 
 if(VX_BUILD_TESTS)
-  # The same tests built 32-bit: they show that the deliverables' code links in that layout. Run
-  # are the 64-bit ones below; wine runs 32-bit programs only where the kernel starts 32-bit
-  # Linux processes.
+  # The same tests built 32-bit, only to show that the deliverables' code links in that layout:
+  # wine runs 32-bit programs only where the kernel starts 32-bit Linux processes, so the tests
+  # that run are the 64-bit ones below.
   set(VX_WIN_TESTS_REGISTER OFF)
   add_subdirectory(tests/win)
 
