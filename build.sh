@@ -98,8 +98,11 @@ windows_tests() {
   local status=0
   (
     export HOME=$home WINEPREFIX=$VX_WINEPREFIX DISPLAY=:$(cat "$displayfile")
-    "$wineserver" -p
+    "$wineserver" -p </dev/null >/dev/null 2>&1
     trap '"$wineserver" -k || true' EXIT
+    # Wine's own services start with the first program and stay with the server: start them
+    # here, away from the output that ctest reads.
+    cmake/wine-run.sh cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
     ctest --test-dir build-win -j"$jobs" --output-on-failure | tee build-win/ctest.log
     exit "${PIPESTATUS[0]}"
   ) || status=$?
