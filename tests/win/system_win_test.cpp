@@ -19,7 +19,10 @@ protected:
     void SetUp() override {
         char tmp[MAX_PATH];
         ASSERT_GT(GetTempPathA(MAX_PATH, tmp), 0u);
-        carpeta = std::string(tmp) + "vx_system_" + std::to_string(GetCurrentProcessId());
+        // A new name for every test: a folder just removed may still be on its way out.
+        static int serie = 0;
+        carpeta = std::string(tmp) + "vx_system_" + std::to_string(GetCurrentProcessId()) + "_" +
+                  std::to_string(++serie);
         ASSERT_TRUE(CreateDirectoryA(carpeta.c_str(), nullptr));
         Escribe("uno.xm", 10);
         Escribe("DOS.XM", 3000);
