@@ -9,14 +9,21 @@ else()
   set(VX_CFG_SWITCH)
 endif()
 
-add_executable(vx_genconfig ${CMAKE_CURRENT_LIST_DIR}/gen_config.cpp)
-target_link_libraries(vx_genconfig PRIVATE vx_shell)
+if(CMAKE_CROSSCOMPILING)
+  # A build tool: it runs on the build machine, built there (cmake/windows.cmake).
+  set(VX_GENCONFIG_COMMAND ${VX_HOST_GENCONFIG})
+  set(VX_GENCONFIG_DEPENDS vx_host_tools ${VX_HOST_GENCONFIG})
+else()
+  add_executable(vx_genconfig ${CMAKE_CURRENT_LIST_DIR}/gen_config.cpp)
+  target_link_libraries(vx_genconfig PRIVATE vx_shell)
+  set(VX_GENCONFIG_COMMAND vx_genconfig)
+  set(VX_GENCONFIG_DEPENDS vx_genconfig)
+endif()
 
-# When cross-compiling, CMake runs the generator through CMAKE_CROSSCOMPILING_EMULATOR.
 add_custom_command(
   OUTPUT ${VX_CFG_FILES}
-  COMMAND vx_genconfig ${VX_RUN_DIR} ${VX_CFG_SWITCH}
-  DEPENDS vx_genconfig
+  COMMAND ${VX_GENCONFIG_COMMAND} ${VX_RUN_DIR} ${VX_CFG_SWITCH}
+  DEPENDS ${VX_GENCONFIG_DEPENDS}
   COMMENT "Generating the default configuration and keyboard files"
   VERBATIM
 )

@@ -3,6 +3,11 @@
 
 #include <cstdint>
 
+// winnt.h makes InterlockedIncrement a macro, which would rename the member below.
+#ifdef InterlockedIncrement
+#undef InterlockedIncrement
+#endif
+
 struct CFileAttribs {
     uint32_t directorio = 0;  // 1 for a directory
     uint32_t tamalto = 0;     // file size, high 32 bits

@@ -1,0 +1,85 @@
+# The Windows side of the project, for a tree configured with one of the mingw tool chains.
+#
+# The deliverables tree (32-bit, build-win/): the Windows programs and libraries that exist, the
+# data pack, default skin and configuration files made by generators that run on the build
+# machine, and `cmake --install` laying out the program as a user receives it. With
+# VX_BUILD_TESTS it also builds the test tree (64-bit, build-win/x64/) and lists its tests, so
+# `ctest --test-dir build-win` runs them under wine.
+#
+# The test tree (VX_WIN_TESTS_ONLY): the Windows platform code and its tests.
+#
+# A new deliverable joins the deliverables tree below with an install() rule: programs to ".",
+# plug-in libraries to ${VX_DIST_PLUGINS_DIR}.
+
+set(VX_DIST_PLUGINS_DIR Plugins CACHE STRING "The program's own plug-in folder, inside the program folder")
+
+# One wine prefix for every program the build runs under wine; the test tree uses its parent's.
+set(VX_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "The build's private wine prefix")
+set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh --wineprefix=${VX_WINEPREFIX})
+
+if(VX_WIN_TESTS_ONLY)
+  enable_testing()
+  set(VX_WIN_TESTS_REGISTER ON)
+  add_subdirectory(tests/win)
+  return()
+endif()
+
+include(ExternalProject)
+
+# Generators of the default files. A folder holding vx_genpacks and vx_genconfig already built
+# for this machine (a Linux test build) saves building them again.
+set(VX_HOST_TOOLS_DIR "" CACHE PATH "Folder with vx_genpacks and vx_genconfig built for the build machine")
+if(VX_HOST_TOOLS_DIR AND EXISTS ${VX_HOST_TOOLS_DIR}/vx_genpacks AND EXISTS ${VX_HOST_TOOLS_DIR}/vx_genconfig)
+  set(VX_HOST_GENPACKS ${VX_HOST_TOOLS_DIR}/vx_genpacks)
+  set(VX_HOST_GENCONFIG ${VX_HOST_TOOLS_DIR}/vx_genconfig)
+  add_custom_target(vx_host_tools)
+else()
+  set(VX_HOST_BIN ${CMAKE_BINARY_DIR}/host)
+  if(CMAKE_GENERATOR MATCHES "Makefiles")
+    # $(MAKE) shares the outer build's job slots.
+    set(VX_HOST_BUILD $(MAKE))
+  else()
+    set(VX_HOST_BUILD ${CMAKE_COMMAND} --build <BINARY_DIR> --target)
+  endif()
+  set(VX_HOST_GENPACKS ${VX_HOST_BIN}/assets/vx_genpacks)
+  set(VX_HOST_GENCONFIG ${VX_HOST_BIN}/assets/vx_genconfig)
+  ExternalProject_Add(vx_host_tools
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${VX_HOST_BIN}
+    # No tool chain file: the build machine's own compilers.
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_TESTS=OFF
+    BUILD_COMMAND ${VX_HOST_BUILD} vx_genpacks vx_genconfig
+    BUILD_BYPRODUCTS ${VX_HOST_GENPACKS} ${VX_HOST_GENCONFIG}
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON
+    STEP_TARGETS build)
+endif()
+add_subdirectory(assets)
+
+# The layout a user receives: cmake --install build-win --prefix build-win/dist.
+install(FILES ${CMAKE_BINARY_DIR}/run/V@xor.dat ${CMAKE_BINARY_DIR}/run/V@xor.cfg ${CMAKE_BINARY_DIR}/run/Keyb.cfg
+  DESTINATION .)
+install(FILES ${CMAKE_BINARY_DIR}/run/Skins/Default.vqs DESTINATION Skins)
+install(DIRECTORY DESTINATION ${VX_DIST_PLUGINS_DIR})
+
+if(VX_BUILD_TESTS)
+  # The same tests built 32-bit, only to show that the deliverables' code links in that layout:
+  # wine runs 32-bit programs only where the kernel starts 32-bit Linux processes, so the tests
+  # that run are the 64-bit ones below.
+  set(VX_WIN_TESTS_REGISTER OFF)
+  add_subdirectory(tests/win)
+
+  set(VX_WIN_TEST_BIN ${CMAKE_BINARY_DIR}/x64)
+  ExternalProject_Add(vx_win_tests
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${VX_WIN_TEST_BIN}
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} -DVX_BUILD_TESTS=ON -DVX_WIN_TESTS_ONLY=ON
+      -DVX_WINEPREFIX=${VX_WINEPREFIX}
+    CMAKE_CACHE_ARGS -DCMAKE_TOOLCHAIN_FILE:FILEPATH=${PROJECT_SOURCE_DIR}/cmake/x86_64-w64-mingw32.cmake
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON)
+  enable_testing()
+  file(WRITE ${CMAKE_BINARY_DIR}/vx_win_tests.cmake
+    "if(EXISTS \"${VX_WIN_TEST_BIN}/CTestTestfile.cmake\")\n  subdirs(\"${VX_WIN_TEST_BIN}\")\nendif()\n")
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/vx_win_tests.cmake)
+endif()

@@ -1,0 +1,16 @@
+// The directory search of System on Win32 goes through this table, so that tests can count the
+// searches it opens and closes.
+#pragma once
+
+#include <windows.h>
+
+struct BusquedaWinApi {
+    HANDLE(WINAPI* first)(LPCSTR patron, LPWIN32_FIND_DATAA datos);
+    BOOL(WINAPI* next)(HANDLE busqueda, LPWIN32_FIND_DATAA datos);
+    BOOL(WINAPI* close)(HANDLE busqueda);
+};
+
+// The real functions.
+const BusquedaWinApi& BusquedaWinApiSistema();
+// The table System uses from now on; null restores the real one.
+void UsaBusquedaWinApi(const BusquedaWinApi* api);
