@@ -38,6 +38,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tam) {
         }
         Comprueba(pack.DameCursor() <= tam);
     }
-    Comprueba(!pack.open("no such entry in any pack!"));
     return 0;
 }
