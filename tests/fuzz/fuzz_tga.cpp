@@ -55,10 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t tam) {
         CSuperFile pack(pathpack.c_str());
         Comprueba(pack.IsOpen());
         Decodifica(&pack, "skin\\pic.tga");
-        // Fonts are cut from the picture for each screen depth.
+        // Fonts are cut from the picture for a screen depth the input chooses (decoding a large
+        // picture three times over would only slow the search down).
         static CFastFont fuente;
-        for (int bpp : {16, 24, 32}) {
-            if (fuente.Init(bpp, 800 * bpp / 8, &pack, "skin\\pic.tga", 16, 8) != 0) continue;
+        const int bpp = 16 + 8 * static_cast<int>(tam % 3);
+        if (fuente.Init(bpp, 800 * bpp / 8, &pack, "skin\\pic.tga", 16, 8) == 0) {
             for (int c = 0; c < 256; c++) {
                 const CFastFont::Glifo& g = fuente.DameGlifo(static_cast<unsigned char>(c));
                 Comprueba(g.numpuntos <= CFastFont::kMaxPuntos && g.ancho <= 16 && g.alto <= CFastFont::kAltoGlifo);
