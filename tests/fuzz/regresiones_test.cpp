@@ -2,6 +2,7 @@
 // same checks in a normal build: a fault shows as a crash of this test.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,6 +52,9 @@ TEST_P(Regresiones, SeedsAndOnceFailingInputsPassTheTargetsChecks) {
         }
     }
     EXPECT_GT(vistos, 0u);
+    // The targets keep their scratch files for the next run; a test run leaves none behind.
+    for (const char* final : {".pak", ".tga", ".vqs", ".cfg", "-2.cfg", ".keyb", "-2.keyb"})
+        std::remove(fuzzcomun::Ruta(final).c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Fuzz, Regresiones,
