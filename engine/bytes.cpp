@@ -6,6 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include <cctype>
+
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,20 +191,103 @@ void CEscritorBytes::ParcheaU32(size_t en, uint32_t v) {
 
 void SimulaDiscoLlenoTrasBytes(long long bytes) { g_limiteDisco = bytes; }
 
+namespace {
+
+thread_local std::string t_errorGuardado;
+
+bool Falla(const char* texto) {
+    t_errorGuardado = texto;
+    return false;
+}
+
+// The file a save of path really replaces: symbolic links are followed to the file they name
+// (which need not exist yet), so saving through a link updates that file and keeps the link.
+// False for a loop of links or one that cannot be read.
+bool ResuelveEnlaces(const std::string& path, std::string& destino) {
+    std::string actual = path;
+    for (int saltos = 0; saltos < 40; saltos++) {
+        struct stat st;
+        if (lstat(actual.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            destino = actual;
+            return true;
+        }
+        std::vector<char> buf(4097);
+        const ssize_t n = readlink(actual.c_str(), buf.data(), buf.size() - 1);
+        if (n <= 0 || static_cast<size_t>(n) >= buf.size() - 1) return false;
+        std::string enlace(buf.data(), static_cast<size_t>(n));
+        if (enlace[0] != '/') {
+            const size_t barra = actual.rfind('/');
+            if (barra != std::string::npos) enlace = actual.substr(0, barra + 1) + enlace;
+        }
+        actual = enlace;
+    }
+    return false;
+}
+
+// A temporary file an earlier save of this target left behind when it was killed between
+// creating it and the rename: the target's name, ".tmp" and the six characters mkstemp chose.
+bool EsRestoDe(const char* entrada, const std::string& base) {
+    const size_t largo = std::strlen(entrada);
+    if (largo != base.size() + 10 || std::strncmp(entrada, base.c_str(), base.size()) != 0) return false;
+    if (std::strncmp(entrada + base.size(), ".tmp", 4) != 0) return false;
+    for (size_t i = base.size() + 4; i < largo; i++)
+        if (!std::isalnum(static_cast<unsigned char>(entrada[i]))) return false;
+    return true;
+}
+
+void BorraRestos(const std::string& destino) {
+    const size_t barra = destino.rfind('/');
+    const std::string carpeta = barra == std::string::npos ? "." : destino.substr(0, barra + 1);
+    const std::string base = barra == std::string::npos ? destino : destino.substr(barra + 1);
+    if (base.empty()) return;
+    DIR* d = opendir(carpeta.c_str());
+    if (!d) return;
+    while (const dirent* e = readdir(d)) {
+        if (!EsRestoDe(e->d_name, base)) continue;
+        const std::string resto = (barra == std::string::npos ? std::string() : carpeta) + e->d_name;
+        struct stat st;
+        if (lstat(resto.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(resto.c_str());
+    }
+    closedir(d);
+}
+
+bool SoloLectura(const std::string& destino, const struct stat& st) {
+    // access() answers yes to root for any mode, so the mode bits are asked as well.
+    if ((st.st_mode & 0222) == 0) return true;
+    if (st.st_uid == geteuid() && (st.st_mode & S_IWUSR) == 0) return true;
+    return access(destino.c_str(), W_OK) != 0 && errno != ENOENT;
+}
+
+}  // namespace
+
+const char* DameErrorGuardado() { return t_errorGuardado.c_str(); }
+void OlvidaErrorGuardado() { t_errorGuardado.clear(); }
+
 bool GuardaFicheroSeguro(const char* path, const uint8_t* datos, size_t tam) {
-    if (!path || !*path) return false;
+    t_errorGuardado.clear();
+    if (!path || !*path) return Falla("No file name was given");
+    std::string destino;
+    if (!ResuelveEnlaces(path, destino)) return Falla("The file is a link that leads nowhere");
+    struct stat viejo;
+    const bool existe = stat(destino.c_str(), &viejo) == 0;
+    if (existe && S_ISDIR(viejo.st_mode)) return Falla("A folder of that name is in the way");
+    if (existe && SoloLectura(destino, viejo)) return Falla("The file is read-only");
+    // What killed saves of this target left behind; a save in progress elsewhere would lose its
+    // temporary file here, but two writers of one file lose one of the saves anyway.
+    BorraRestos(destino);
+
     // Same folder as the target, so the rename cannot cross file systems.
-    std::string temporal = std::string(path) + ".tmpXXXXXX";
+    std::string temporal = destino + ".tmpXXXXXX";
     std::vector<char> plantilla(temporal.begin(), temporal.end());
     plantilla.push_back('\0');
     const int fd = mkstemp(plantilla.data());
-    if (fd < 0) return false;
+    if (fd < 0) return Falla(errno == EACCES || errno == EROFS ? "The folder is read-only" : "The file could not be created");
     temporal.assign(plantilla.data());
     FILE* f = fdopen(fd, "wb");
     if (!f) {
         close(fd);
         std::remove(temporal.c_str());
-        return false;
+        return Falla("The file could not be created");
     }
     size_t escribir = tam;
     bool ok = true;
@@ -212,14 +298,27 @@ bool GuardaFicheroSeguro(const char* path, const uint8_t* datos, size_t tam) {
     if (escribir && std::fwrite(datos, 1, escribir, f) != escribir) ok = false;
     if (std::fflush(f) != 0) ok = false;
     if (ok && fsync(fileno(f)) != 0) ok = false;
-    if (std::fclose(f) != 0) ok = false;
-    // mkstemp creates the file readable by its owner only; give it the usual permissions.
+    // mkstemp creates the file readable by its owner only: an existing file keeps its own mode
+    // (and, where we may, its owner), a new one gets the usual permissions.
     if (ok) {
-        const mode_t m = umask(0);
-        umask(m);
-        if (chmod(temporal.c_str(), 0666 & ~m) != 0) ok = false;
+        mode_t modo;
+        if (existe) {
+            modo = viejo.st_mode & 07777;
+            if (fchown(fileno(f), viejo.st_uid, viejo.st_gid) != 0) {
+                // Only root may give a file away; anyone else keeps it as their own.
+            }
+        } else {
+            const mode_t m = umask(0);
+            umask(m);
+            modo = 0666 & ~m;
+        }
+        if (fchmod(fileno(f), modo) != 0) ok = false;
     }
-    if (ok && std::rename(temporal.c_str(), path) != 0) ok = false;
-    if (!ok) std::remove(temporal.c_str());
-    return ok;
+    if (std::fclose(f) != 0) ok = false;
+    if (ok && std::rename(temporal.c_str(), destino.c_str()) != 0) ok = false;
+    if (!ok) {
+        std::remove(temporal.c_str());
+        return Falla("The file could not be written (is the disk full?)");
+    }
+    return true;
 }

@@ -85,11 +85,18 @@ private:
 
 // Writes the bytes to a temporary file in the target's folder, checks every write and the
 // close, then renames it over the target. On any failure the temporary file is removed, the
-// old file is left as it was, and false is returned.
+// old file is left as it was, and false is returned with the reason in DameErrorGuardado.
+// A read-only target is refused; an existing file keeps its mode; a symbolic link is followed
+// and the file it names is replaced, not the link. Temporary files that killed saves of the
+// same target left behind are removed first.
 bool GuardaFicheroSeguro(const char* path, const uint8_t* datos, size_t tam);
 inline bool GuardaFicheroSeguro(const char* path, const std::vector<uint8_t>& datos) {
     return GuardaFicheroSeguro(path, datos.data(), datos.size());
 }
+// Why the calling thread's last GuardaFicheroSeguro failed, as a sentence for the user; "" after
+// a success or OlvidaErrorGuardado.
+const char* DameErrorGuardado();
+void OlvidaErrorGuardado();
 // Test hook: when set, the next writes of GuardaFicheroSeguro fail after this many bytes, as a
 // full disk would. -1 turns it off.
 void SimulaDiscoLlenoTrasBytes(long long bytes);

@@ -47,14 +47,8 @@ C_Cancion::~C_Cancion() {
             if (sample && sample->GetSampleType() == kSampleClon) sample->DameSampleData()->Desenlaza();
         }
     }
-    for (C_Instrumento*& ins : instrumentos) {
-        delete ins;
-        ins = nullptr;
-    }
-    for (C_Patron*& p : patrones) {
-        delete p;
-        p = nullptr;
-    }
+    for (auto& ins : instrumentos) delete ins.exchange(nullptr);
+    for (auto& p : patrones) delete p.exchange(nullptr);
     delete[] comments;
     for (char*& n : fxnames) {
         delete[] n;
@@ -98,7 +92,7 @@ void C_Cancion::PonNumCanales(int n) { numcanales = std::clamp(n, kMinCanales, k
 
 C_Patron* C_Cancion::DamePatron(int slot) {
     if (slot < 0 || slot >= kMaxPatrones) return nullptr;
-    return patrones[slot];
+    return patrones[slot].load(std::memory_order_acquire);
 }
 
 bool C_Cancion::AnyadePatron(C_Patron* patron) {
@@ -107,9 +101,8 @@ bool C_Cancion::AnyadePatron(C_Patron* patron) {
         delete patron;
         return false;
     }
-    C_Patron*& hueco = patrones[numpatrones];
-    if (hueco != patron) delete hueco;
-    hueco = patron;
+    C_Patron* viejo = patrones[numpatrones].exchange(patron, std::memory_order_acq_rel);
+    if (viejo != patron) delete viejo;
     numpatrones++;
     return true;
 }
@@ -118,11 +111,8 @@ void C_Cancion::SetNumPatterns(int n) {
     n = std::clamp(n, 0, kMaxPatrones);
     // Slots about to be refilled are freed too, even past the old count, or their pattern leaks.
     const int hasta = std::max(std::clamp(numpatrones, 0, kMaxPatrones), n);
-    for (int i = 0; i < hasta; i++) {
-        delete patrones[i];
-        patrones[i] = nullptr;
-    }
-    for (int i = 0; i < n; i++) patrones[i] = new C_Patron;
+    for (int i = 0; i < hasta; i++) delete patrones[i].exchange(nullptr);
+    for (int i = 0; i < n; i++) patrones[i].store(new C_Patron, std::memory_order_release);
     numpatrones = n;
 }
 
@@ -131,9 +121,8 @@ void C_Cancion::SetPattern(int slot, C_Patron* patron) {
         delete patron;
         return;
     }
-    if (patrones[slot] == patron) return;
-    delete patrones[slot];
-    patrones[slot] = patron;
+    if (patrones[slot].load(std::memory_order_relaxed) == patron) return;
+    delete patrones[slot].exchange(patron, std::memory_order_acq_rel);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -141,7 +130,7 @@ void C_Cancion::SetPattern(int slot, C_Patron* patron) {
 
 C_Instrumento* C_Cancion::DameInstrumento(int slot) {
     if (slot < 0 || slot >= kMaxInstrumentos) return nullptr;
-    return instrumentos[slot];
+    return instrumentos[slot].load(std::memory_order_acquire);
 }
 
 C_Sample* C_Cancion::DameSampleDe(int instrumento, int sample) {
@@ -155,9 +144,8 @@ bool C_Cancion::AnyadeInstrumento(C_Instrumento* instrumento) {
         delete instrumento;
         return false;
     }
-    C_Instrumento*& hueco = instrumentos[numinstrumentos];
-    if (hueco != instrumento) delete hueco;
-    hueco = instrumento;
+    C_Instrumento* viejo = instrumentos[numinstrumentos].exchange(instrumento, std::memory_order_acq_rel);
+    if (viejo != instrumento) delete viejo;
     numinstrumentos++;
     return true;
 }
@@ -167,11 +155,10 @@ void C_Cancion::PonInstrumento(unsigned short slot, C_Instrumento* instrumento) 
         delete instrumento;
         return;
     }
-    if (instrumentos[slot] == instrumento) return;
+    if (instrumentos[slot].load(std::memory_order_relaxed) == instrumento) return;
     // Clones elsewhere that read the old samples keep their sound: the sample data hands them
     // a copy as it goes.
-    delete instrumentos[slot];
-    instrumentos[slot] = instrumento;
+    delete instrumentos[slot].exchange(instrumento, std::memory_order_acq_rel);
 }
 
 void C_Cancion::RenombraClones(int a, int sample, int b, int sampleb) {
@@ -198,7 +185,9 @@ void C_Cancion::RenombraClones(int a, int sample, int b, int sampleb) {
 
 void C_Cancion::CambiaInstrumento(unsigned short a, unsigned short b) {
     if (a >= kMaxInstrumentos || b >= kMaxInstrumentos || a == b) return;
-    std::swap(instrumentos[a], instrumentos[b]);
+    C_Instrumento* ia = instrumentos[a].load(std::memory_order_relaxed);
+    instrumentos[a].store(instrumentos[b].load(std::memory_order_relaxed), std::memory_order_release);
+    instrumentos[b].store(ia, std::memory_order_release);
     RenombraClones(a, -1, b, -1);
 }
 
@@ -220,14 +209,15 @@ void C_Cancion::CambiaSamples(unsigned short insa, unsigned short sama, unsigned
 
 int C_Cancion::GetNumInstruments() const {
     int n = 0;
-    for (const C_Instrumento* ins : instrumentos)
-        if (ins) n++;
+    for (const auto& ins : instrumentos)
+        if (ins.load(std::memory_order_relaxed)) n++;
     return n;
 }
 
 int C_Cancion::GetNumSamples() const {
     int n = 0;
-    for (const C_Instrumento* ins : instrumentos) {
+    for (const auto& slot : instrumentos) {
+        const C_Instrumento* ins = slot.load(std::memory_order_relaxed);
         if (!ins) continue;
         for (int s = 0; s < kMaxSamplesInstrumento; s++)
             if (ins->DameSample(s)) n++;
@@ -394,16 +384,16 @@ void C_Cancion::Revisar() {
     numcanales = std::clamp(numcanales, kMinCanales, kMaxCanales);
 
     numinstrumentos = std::clamp(numinstrumentos, 0, kMaxInstrumentos);
-    for (C_Instrumento* ins : instrumentos)
-        if (ins) ins->Revisar();
+    for (auto& ins : instrumentos)
+        if (C_Instrumento* i = ins.load(std::memory_order_relaxed)) i->Revisar();
 
     tamorden = std::clamp(tamorden, 1, kMaxOrdenes);
     if (restart < 0) restart = 0;
     if (restart >= tamorden) restart = tamorden - 1;
 
     numpatrones = std::clamp(numpatrones, 0, kMaxPatrones);
-    for (C_Patron* p : patrones)
-        if (p) p->Revisar();
+    for (auto& p : patrones)
+        if (C_Patron* patron = p.load(std::memory_order_relaxed)) patron->Revisar();
 
     // A route back to the same or an earlier slot would let the mixing loop feed an effect
     // with its own output.

@@ -2,6 +2,7 @@
 // routing and the mixer's sub-groups.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/instrumento.h"
@@ -132,9 +133,13 @@ private:
     uint8_t orden[kMaxOrdenes] = {};
     int numcanales = 0;
     int numpatrones = 0;
-    C_Patron* patrones[kMaxPatrones] = {};
+    // The mixing thread looks patterns and instruments up while the user interface may fill an
+    // empty slot: a new object is published with a release store and read with an acquire load,
+    // so the mixer never sees it half built. Replacing or freeing a slot's object still needs
+    // the engine stopped or locked.
+    std::atomic<C_Patron*> patrones[kMaxPatrones] = {};
     int numinstrumentos = 0;
-    C_Instrumento* instrumentos[kMaxInstrumentos] = {};
+    std::atomic<C_Instrumento*> instrumentos[kMaxInstrumentos] = {};
     char* comments = nullptr;
     char* fxnames[kNumEfectos] = {};
     CEffect** efectosvivos = nullptr;

@@ -272,21 +272,32 @@ int C_SaverMods::Save(const char* p, unsigned char format, C_Cancion* song, void
     cancion = song;
     extra = e;
     error.clear();
+    OlvidaErrorGuardado();
+    int r;
     switch (format) {
         case GRABA_M3:
-            return SaveAsM3();
+            r = SaveAsM3();
+            break;
         case GRABA_XM:
-            return SaveAsXM();
+            r = SaveAsXM();
+            break;
         case GRABA_MOD:
-            return SaveAsMOD();
+            r = SaveAsMOD();
+            break;
         case GRABA_MIDI:
-            return SaveAsMID();
+            r = SaveAsMID();
+            break;
         case GRABA_WAV:
-            return SaveAsWAV();
+            r = SaveAsWAV();
+            break;
         default:
             error = "Unknown save format";
             return 1;
     }
+    // Why the file itself could not be written (read-only, full disk) says more than "failed".
+    if (r != 0 && *DameErrorGuardado() && (error.empty() || error == "The WAV file could not be written"))
+        error = DameErrorGuardado();
+    return r;
 }
 
 int C_SaverMods::SaveAsM3() {

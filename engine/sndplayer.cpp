@@ -99,35 +99,53 @@ void C_SndPlayer::ActivaCancion(C_Cancion* nueva) {
 
 void C_SndPlayer::Play(uint8_t flags) {
     if (!cancion) return;
-    for (TCanalEfectos& ef : canalesef) ef = TCanalEfectos{};
-    flagloop = 0;
-    flagsalto = 0;
-    flagbreak = 0;
-    linealoop = 0;
-    posicionsalto = 0;
-    lineabreak = 0;
-    patterndelay = 0;
-    pasolinea = 0;
-    for (int ch = 0; ch < kNumVoces; ch++) StopCanal(ch);
-    patternloop = flags & 1;
-    if (!(flags & 2)) {
-        ReleePatron();
-        linea = 0;
-    }
-    tiempoinicio = System::GetTickCount();
-    playing = 1;
-    tick = 0;
+    // Playing again while a song plays resets what every tick reads (the command state, the
+    // voices, the pattern and row): no pass may run half-way through it.
+    mixer.ConMotor([&] {
+        for (TCanalEfectos& ef : canalesef) ef = TCanalEfectos{};
+        flagloop = 0;
+        flagsalto = 0;
+        flagbreak = 0;
+        linealoop = 0;
+        posicionsalto = 0;
+        lineabreak = 0;
+        patterndelay = 0;
+        pasolinea = 0;
+        for (int ch = 0; ch < kNumVoces; ch++) StopCanal(ch);
+        patternloop = flags & 1;
+        if (!(flags & 2)) {
+            ReleePatron();
+            linea = 0;
+        }
+        tiempoinicio = System::GetTickCount();
+        tick = 0;
+        playing.store(1, std::memory_order_release);
+    });
 }
 
 void C_SndPlayer::Stop(bool seguir, int hard) {
-    if (!seguir) playing = 0;
-    if (hard) {
-        // No pass may render a voice while it is being reset.
-        mixer.ConMotor([this] { mixer.StopTodo(); });
-        return;
-    }
-    const uint32_t ahora = System::GetTickCount();
-    for (int ch = 0; ch < kNumVoces; ch++) CortaNota(ch, ahora);
+    // The transport flag and the voices are what the next tick reads: both change under the
+    // engine lock, so no pass renders a voice while it is released or reset.
+    mixer.ConMotor([&] {
+        if (!seguir) playing.store(0, std::memory_order_release);
+        if (hard) {
+            mixer.StopTodo();
+            return;
+        }
+        const uint32_t ahora = System::GetTickCount();
+        for (int ch = 0; ch < kNumVoces; ch++) CortaNota(ch, ahora);
+    });
+}
+
+void C_SndPlayer::PonNumCanales(int n) {
+    if (!cancion) return;
+    mixer.ConMotor([&] {
+        const int antes = cancion->DameNumCanales();
+        cancion->PonNumCanales(n);
+        // Voices of the channels that went away would otherwise keep sounding unreached.
+        if (n < antes)
+            for (int ch = std::max(n, 0); ch < kNumVoces; ch++) StopCanal(ch);
+    });
 }
 
 void C_SndPlayer::PonBloquearEndSong(bool on) {
@@ -136,8 +154,8 @@ void C_SndPlayer::PonBloquearEndSong(bool on) {
 }
 
 void C_SndPlayer::Panic() {
-    playing = 0;
     mixer.ConMotor([this] {
+        playing.store(0, std::memory_order_release);
         mixer.StopTodo();
         if (cancion) {
             for (int i = 0; i < kMaxSynths; i++) {
@@ -324,7 +342,7 @@ bool C_SndPlayer::HazTick() {
     // hold the first row back for over a hundred ticks once a speed is set again.
     if (tick < INT8_MAX) tick++;
 
-    if (cancion && playing && !bloqueado) {
+    if (cancion && playing.load(std::memory_order_relaxed) && !bloqueado) {
         const int velocidad = std::min(cancion->DameTempo(), static_cast<int>(INT8_MAX));
         if (velocidad > 0) {
             if (tick >= velocidad) {

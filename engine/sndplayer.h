@@ -76,7 +76,10 @@ public:
     // Transport.
     void Play(uint8_t flags);
     void Stop(bool seguir, int hard);
-    uint8_t DamePlay() const { return playing; }
+    // The song's channel count, changed under the engine lock; voices of channels that go away
+    // are stopped.
+    void PonNumCanales(int n);
+    uint8_t DamePlay() const { return playing.load(std::memory_order_acquire); }
     uint8_t DamePlayPatron() const { return patternloop; }
     uint32_t DameTimeInitPlay() const { return tiempoinicio; }
     int DameWarning() const { return mixer.DameWarning(); }
@@ -234,7 +237,8 @@ private:
     int posorden = 0;
     uint8_t patterndelay = 0;
     IFinOrden* finorden = nullptr;
-    uint8_t playing = 0;
+    // Read by the user interface between passes, written under the engine lock.
+    std::atomic<uint8_t> playing{0};
     int device = 0;
     int modo = 0;
     uint8_t patternloop = 0;

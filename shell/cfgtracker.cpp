@@ -209,9 +209,11 @@ int Busca(const char* const* nombres, int n, const std::string& texto) {
     return -1;
 }
 
-// Copies a text into one of the record's text fields; a text that does not fit is refused.
+// Copies a text into one of the record's text fields; a text that does not fit, or that the
+// writer could not put back between quotes, is refused.
 bool CopiaTexto(char (&destino)[kLongTextoCfg], const std::string& texto) {
     if (texto.size() >= kLongTextoCfg || texto.find('\0') != std::string::npos) return false;
+    if (!CCfgTracker::TextoGuardable(texto.c_str())) return false;
     std::memcpy(destino, texto.c_str(), texto.size() + 1);
     return true;
 }
@@ -426,10 +428,28 @@ std::string CCfgTracker::TextoConfig() const {
     return t;
 }
 
+bool CCfgTracker::TextoGuardable(const char* texto) {
+    // The file has no escapes: a quote would end the value early and a line break would start
+    // a line of its own, which could set any option.
+    return texto && std::strpbrk(texto, "\"\r\n") == nullptr;
+}
+
 int CCfgTracker::SaveConfigFile(const char* path) {
+    for (int d = 0; d < kNumDirectorios; d++) {
+        if (!TextoGuardable(directories[d])) {
+            error = std::string("can't save the folder of ") + g_aszDirectoryNames[d] +
+                    ": it holds a double quote or a line break";
+            return 1;
+        }
+    }
+    if (!TextoGuardable(skin)) {
+        error = "can't save the skin name: it holds a double quote or a line break";
+        return 1;
+    }
     const std::string t = TextoConfig();
     if (!path || !GuardaFicheroSeguro(path, reinterpret_cast<const uint8_t*>(t.data()), t.size())) {
-        error = "can't write the configuration file";
+        error = std::string("can't write the configuration file");
+        if (path && *DameErrorGuardado()) error += std::string(": ") + DameErrorGuardado();
         return 1;
     }
     error.clear();
@@ -494,6 +514,7 @@ int CCfgTracker::SaveKeybFile(const char* path) {
     }
     if (!path || !GuardaFicheroSeguro(path, w.Datos())) {
         error = "can't write the keyboard file";
+        if (path && *DameErrorGuardado()) error += std::string(": ") + DameErrorGuardado();
         return 1;
     }
     error.clear();

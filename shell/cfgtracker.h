@@ -108,6 +108,12 @@ public:
     // Why the last Load or Save operation failed ("" after a success).
     const char* DameError() const { return error.c_str(); }
 
+    // Whether a folder or skin name can be written to the configuration file and read back as
+    // it is: the file has no escapes, so a double quote or a line break cannot be stored.
+    // SaveConfigFile refuses the whole save (the old file stays) while a field holds one, and the
+    // reader refuses such a value.
+    static bool TextoGuardable(const char* texto);
+
     // The whole text that SaveConfigFile writes.
     std::string TextoConfig() const;
 

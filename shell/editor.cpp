@@ -469,7 +469,7 @@ void C_Editor::CorreTodosCanalesArriba() {
 void C_Editor::AnyadeCanal() {
     C_Cancion* c = m_pSndPlayer ? m_pSndPlayer->DameCancionActiva() : nullptr;
     if (!c) return;
-    if (c->DameNumCanales() < kMaxCanales) c->PonNumCanales(c->DameNumCanales() + 2);
+    if (c->DameNumCanales() < kMaxCanales) m_pSndPlayer->PonNumCanales(c->DameNumCanales() + 2);
 }
 
 void C_Editor::BorraCanal() {
@@ -477,8 +477,8 @@ void C_Editor::BorraCanal() {
     if (!c) return;
     const int antes = c->DameNumCanales();
     if (antes <= 1) return;
-    c->PonNumCanales(antes - 2);
-    for (int ch = std::max(antes - 2, 0); ch < kNumVoces; ch++) m_pSndPlayer->StopCanal(ch);
+    // Under the engine lock, with the voices of the removed channels stopped.
+    m_pSndPlayer->PonNumCanales(antes - 2);
     const int canales = c->DameNumCanales();
     const int visibles = ochocanales ? 8 : numcanalesvis;
     if (primercanal + visibles > canales) primercanal = std::max(canales - visibles, 0);

@@ -265,6 +265,8 @@ public:
     void SetFXNEW(int slot, CEffect* efecto);
     void DeleteAllFX() { pideborrartodosfx = true; }
     bool HayObjetosPendientes() const;
+    // Makes the pack the skin and remembers its name in the configuration; 1 (with a message)
+    // for a name the configuration file could not hold.
     int LoadSkin(const char* nombre);
     int LoadVisualFX(const char*) { return 0; }
     int LoadGame(const char*) { return 0; }

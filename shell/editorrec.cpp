@@ -10,6 +10,7 @@
 #include "plugins/host/plugin.h"
 #include "shell/cfgtracker.h"
 #include "shell/editor.h"
+#include "shell/entorno.h"
 #include "shell/gmain.h"
 #include "shell/skin.h"
 
@@ -404,6 +405,11 @@ void C_Editor::LiberaPendientes() {
 
 int C_Editor::LoadSkin(const char* nombre) {
     if (!nombre || !GMain::IsSkinFile(nombre)) return 0;
+    // The configuration remembers the skin by name; one it could not write back is not taken.
+    if (!CCfgTracker::TextoGuardable(nombre)) {
+        MuestraAviso("A skin whose name holds a double quote or a line break can't be used");
+        return 1;
+    }
     CSuperFile* pack = new CSuperFile(nombre);
     if (!pack->IsOpen()) {
         delete pack;

@@ -793,6 +793,22 @@ void PreparaAlerta(int tipo, int bitmap, int bitmapp, const char* texto, FuncBot
     MensajeAlertaNo = no;
 }
 
+namespace {
+char textoaviso[256] = {};
+
+int CierraAviso(C_ParamBotones*) {
+    if (m_pEditor) m_pEditor->PonAlertaAbierta(0);
+    if (m_pEntorno && m_pEntorno->EsVisible(C_EntornoTracker::kPaginaExit)) MenuExit(nullptr);
+    return 1;
+}
+}  // namespace
+
+void MuestraAviso(const char* texto) {
+    std::snprintf(textoaviso, sizeof textoaviso, "%s", texto ? texto : "");
+    PreparaAlerta(1, 25, 26, textoaviso, CierraAviso, CierraAviso);
+    if (m_pEntorno) m_pEntorno->ShowMenu(C_EntornoTracker::kPaginaExit);
+}
+
 int FuncionExit(C_ParamBotones*) {
     PreparaAlerta(1, 25, 26, ExitMessages[std::clamp(nexitmessage, 0, kNumExitMessages - 1)], Salir, MenuExit);
     MenuExit(nullptr);

@@ -280,6 +280,9 @@ int FuncionExit(C_ParamBotones* params);
 // the page is the caller's (MenuExit or ShowMenu).
 void PreparaAlerta(int tipo, int bitmap, int bitmapp, const char* texto, FuncBoton si, FuncBoton no);
 int Salir(C_ParamBotones* params);
+// Tells the user something went wrong (a settings file that could not be saved) in the alert
+// dialog; either answer closes it.
+void MuestraAviso(const char* texto);
 
 // "Yes" callbacks of the delete questions.
 int EliminaInstrumentoActual(C_ParamBotones* params);

@@ -1,11 +1,14 @@
 #include "shell/gmain.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
+#include "engine/bytes.h"
 #include "engine/cancion.h"
 #include "engine/m3saver.h"
 #include "engine/sndplayer.h"
@@ -303,12 +306,18 @@ bool GMain::IsSkinFile(const char* path) {
     return leido && std::memcmp(nombre, kEntradaVersionSkin, largo) == 0;
 }
 
-void GMain::SaveConfig() {
-    if (!g_pCfgTracker) return;
+bool GMain::SaveConfig() {
+    if (!g_pCfgTracker) return false;
     DirectorioGuardado actual;
     System::SetCurrentDir(szDirectorioInicio);
-    g_pCfgTracker->Save(kNombreCfgLinux, kNombreKeybLinux);
+    const bool ok = g_pCfgTracker->Save(kNombreCfgLinux, kNombreKeybLinux) == 0;
     actual.Restaura();
+    if (!ok) {
+        std::string texto = g_pCfgTracker->DameError();
+        if (!texto.empty()) texto[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(texto[0])));
+        MuestraAviso(texto.empty() ? "The configuration could not be saved" : texto.c_str());
+    }
+    return ok;
 }
 
 namespace {
@@ -328,12 +337,18 @@ void GMain::SetFontsColor(uint32_t color) {
     for (CFastFont* f : kFuentes) f->SetColor(color);
 }
 
-void GMain::SaveEnvelopes() {
-    if (!m_pEditor) return;
+bool GMain::SaveEnvelopes() {
+    if (!m_pEditor) return false;
     DirectorioGuardado actual;
     System::SetCurrentDir(szDirectorioInicio);
-    m_pEditor->SalvarEnvMemorias();
+    const bool ok = m_pEditor->SalvarEnvMemorias();
     actual.Restaura();
+    if (!ok) {
+        std::string texto = "Can't write Env.cfg";
+        if (*DameErrorGuardado()) texto += std::string(": ") + DameErrorGuardado();
+        MuestraAviso(texto.c_str());
+    }
+    return ok;
 }
 
 void GMain::FatalError(const char* texto) {

@@ -60,8 +60,9 @@ public:
     static void RestartEnviroment() { bChangeWindowMode = true; }
     static void ExitEmergency(int origen);
     static bool IsSkinFile(const char* path);
-    static void SaveConfig();
-    static void SaveEnvelopes();
+    // Both write in the start directory; a failure is shown in the alert dialog and returns false.
+    static bool SaveConfig();
+    static bool SaveEnvelopes();
     static CVideo* GetVideo() { return m_pVideo; }
     static CInput* GetInput() { return m_pInput; }
     static const char* GetDirInicio() { return szDirectorioInicio; }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1672,6 +1673,49 @@ TEST(M3Hostil, FuzzRegressionsAndSeedsLoadSafely) {
         }
     }
     EXPECT_GT(vistos, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The hand-made seeds give the fuzzer each instrument body version and each mixer chunk whole:
+// if one stopped loading as written, the fuzzer would start from a refused file.
+TEST(M3Hostil, SeedsOfEachInstrumentAndMixerVersionLoadWhole) {
+    const fs::path base = fs::path(__FILE__).parent_path().parent_path() / "fuzz" / "corpus" / "m3";
+    const std::pair<const char*, float> casos[] = {
+        {"instrumentos_v1.vqm", 0.75f}, {"instrumentos_v2.vqm", 0.75f}, {"instrumentos_v3.vqm", 0.75f},
+        {"instrumentos_v4.vqm", 0.75f}, {"mezclador_v1.vqm", 0.75f},    {"mezclador_v2.vqm", 0.75f},
+    };
+    for (const auto& [nombre, amplificacion] : casos) {
+        SCOPED_TRACE(nombre);
+        std::vector<uint8_t> d;
+        ASSERT_TRUE(LeeFicheroEntero((base / nombre).string().c_str(), d));
+        C_LoaderM3 l;
+        TLoaderModsError err;
+        std::unique_ptr<C_Cancion> c(l.LoadDesdeMemoria(d.data(), d.size(), &err));
+        ASSERT_NE(c, nullptr);
+        EXPECT_FALSE(l.NEWChunksFound());
+        EXPECT_STREQ(c->DameNombre(), "Seed");
+        EXPECT_EQ(c->DameAmplificacion(), amplificacion);
+        for (int slot : {0, 5}) {
+            const C_Instrumento* ins = c->DameInstrumento(slot);
+            ASSERT_NE(ins, nullptr) << slot;
+            EXPECT_STREQ(ins->DameNombre(), slot == 0 ? "Ins" : "Second");
+            EXPECT_EQ(ins->DameNumSamples(), 2);
+        }
+    }
+    for (const char* nombre : {"instrumento_v1.vqi", "instrumento_v3.vqi"}) {
+        SCOPED_TRACE(nombre);
+        std::vector<uint8_t> d;
+        ASSERT_TRUE(LeeFicheroEntero((base / nombre).string().c_str(), d));
+        C_LoaderM3 l;
+        std::unique_ptr<C_Instrumento> ins(l.LoadInstrumentDesdeMemoria(d.data(), d.size()));
+        ASSERT_NE(ins, nullptr);
+        EXPECT_STREQ(ins->DameNombre(), "Ins");
+        EXPECT_EQ(ins->DameNumSamples(), 2);
+        EXPECT_FALSE(l.NEWChunksFound());
+    }
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ cmake -S "$raiz" -B "$arbol" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVX_SANITIZE=address -DVX_FUZZ=ON \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
-cmake --build "$arbol" --target "fuzz_$nombre" -j"$(nproc 2>/dev/null || echo 2)"
+# The machine is shared: a few build jobs only (VX_JOBS chooses another number).
+cmake --build "$arbol" --target "fuzz_$nombre" -j"${VX_JOBS:-3}"
 
 semillas=$raiz/tests/fuzz/corpus/$nombre
 trabajo=$arbol/corpus-$nombre

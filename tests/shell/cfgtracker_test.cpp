@@ -519,6 +519,67 @@ TEST_F(CfgFile, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(c.SaveConfigFile(nullptr), 1);
 }
 
+TEST_F(CfgFile, FolderAndSkinNamesReadBackExactlyOrAreRefused) {
+    // Names the file can hold come back byte for byte, blanks, tabs, backslashes and all.
+    const char* buenos[] = {"/home/u/my music", "C:\\Mods\\Old", "tab\there", "  lead and trail  ", "#SAMPLERATE 8000",
+                            "x'y", "\xc3\xa1rbol"};
+    for (const char* b : buenos) {
+        CCfgTracker a;
+        std::snprintf(a.directories[DIR_SAMPLE], kLongTextoCfg, "%s", b);
+        std::snprintf(a.skin, kLongTextoCfg, "%s", b);
+        ASSERT_EQ(a.SaveConfigFile(path.c_str()), 0) << b;
+        CCfgTracker c;
+        ASSERT_EQ(c.LoadConfigFile(path.c_str()), 0);
+        EsperaIgualOpciones(a, c);
+    }
+
+    // A quote or a line break cannot be written back: the save is refused with the reason, the
+    // old file stays, and no injected line reaches the next start.
+    CCfgTracker a;
+    ASSERT_EQ(a.SaveConfigFile(path.c_str()), 0);
+    const std::string antes = Lee();
+    const struct {
+        bool esskin;
+        const char* valor;
+    } malos[] = {
+        {false, "/home/u/x\n#SAMPLERATE 8000"}, {false, "/home/u/\"q\""}, {false, "/a\rb"},
+        {true, "My \"best\".vqs"},              {true, "x\n#MODE 3"},
+    };
+    for (const auto& m : malos) {
+        CCfgTracker b;
+        std::snprintf(m.esskin ? b.skin : b.directories[DIR_MODULE], kLongTextoCfg, "%s", m.valor);
+        EXPECT_EQ(b.SaveConfigFile(path.c_str()), 1) << m.valor;
+        EXPECT_NE(std::string(b.DameError()).find(m.esskin ? "skin" : "DIRECTORY_MODULE"), std::string::npos)
+            << b.DameError();
+        EXPECT_NE(std::string(b.DameError()).find("double quote or a line break"), std::string::npos);
+        EXPECT_EQ(Lee(), antes);
+    }
+
+    // The reader takes no value it could not write back: an unquoted word with a quote in it.
+    CCfgTracker c;
+    std::strcpy(c.directories[DIR_MODULE], "/kept");
+    std::strcpy(c.skin, "Kept.vqs");
+    Escribe("#DIRECTORY_MODULE /a\"b\n#SKIN x\"y\n");
+    ASSERT_EQ(c.LoadConfigFile(path.c_str()), 0);
+    EXPECT_STREQ(c.directories[DIR_MODULE], "/kept");
+    EXPECT_STREQ(c.skin, "Kept.vqs");
+    EXPECT_TRUE(CCfgTracker::TextoGuardable("plain"));
+    EXPECT_FALSE(CCfgTracker::TextoGuardable(nullptr));
+}
+
+TEST_F(CfgFile, ReadOnlyFilesAreNotSavedOverAndSaySo) {
+    CCfgTracker c;
+    ASSERT_EQ(c.Save(path.c_str(), pathKeyb.c_str()), 0);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    c.latency = 7;
+    EXPECT_EQ(c.SaveConfigFile(path.c_str()), 1);
+    EXPECT_NE(std::string(c.DameError()).find("read-only"), std::string::npos) << c.DameError();
+    std::filesystem::permissions(pathKeyb, std::filesystem::perms::owner_read);
+    EXPECT_EQ(c.SaveKeybFile(pathKeyb.c_str()), 1);
+    EXPECT_NE(std::string(c.DameError()).find("keyboard file: The file is read-only"), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms::owner_read);
+}
+
 TEST_F(CfgFile, LoadReadsTheKeyboardOnlyAfterTheConfiguration) {
     CCfgTracker guardado;
     guardado.latency = 200;

@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/sndplayer.h"
 #include "plugins/host/plugin.h"
 #include "shell/cfgtracker.h"
 #include "shell/editor.h"
+#include "shell/entorno.h"
+#include "shell/gmain.h"
+#include "platform/superfile.h"
 #include "tests/platform/fake/fake_platform.h"
 
 namespace {
@@ -602,6 +609,45 @@ TEST_F(EditorRec, FrameValuesChangeOnlyAtTheFrameStep) {
     ed->Actualiza(1);
     EXPECT_EQ(ed->DameCanalActual(), 0);
     EXPECT_EQ(ed->DamePrimerCanalVisible(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A skin whose name the configuration file could not hold is not taken: the configuration
+// would otherwise write a line that reads back as another skin or as another setting.
+TEST_F(EditorRec, SkinsWhoseNameTheConfigurationCannotHoldAreRefused) {
+    const std::string dir = "/tmp/vx_skinname_" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    // A pack whose first entry is the version entry.
+    std::string pack(4 + 38, '\0');
+    pack[0] = 1;
+    std::memcpy(&pack[4], GMain::kEntradaVersionSkin, std::strlen(GMain::kEntradaVersionSkin));
+    pack[4 + 30] = 42;  // offset of the (empty) data: the end of the directory
+    CSuperFile* previo = GMain::sfSkin;
+    GMain::sfSkin = nullptr;
+    std::strcpy(cfg.skin, "Default.vqs");
+
+    for (const char* malo : {"/My \"best\".vqs", "/two\nlines.vqs"}) {
+        const std::string ruta = dir + malo;
+        std::ofstream(ruta, std::ios::binary) << pack;
+        mensajealertastr = nullptr;
+        EXPECT_EQ(ed->LoadSkin(ruta.c_str()), 1) << malo;
+        EXPECT_STREQ(cfg.skin, "Default.vqs");
+        EXPECT_EQ(GMain::sfSkin, nullptr);
+        ASSERT_NE(mensajealertastr, nullptr);
+        EXPECT_NE(std::string(mensajealertastr).find("double quote or a line break"), std::string::npos);
+    }
+    const std::string bueno = dir + "/Good one.vqs";
+    std::ofstream(bueno, std::ios::binary) << pack;
+    EXPECT_EQ(ed->LoadSkin(bueno.c_str()), 0);
+    EXPECT_EQ(std::string(cfg.skin), bueno);
+    EXPECT_NE(GMain::sfSkin, nullptr);
+
+    delete GMain::sfSkin;
+    GMain::sfSkin = previo;
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/input.h"
 #include "platform/sdl/sdlinput.h"
 #include "shell/botones.h"
+#include "shell/cfgtracker.h"
 #include "shell/editor.h"
 #include "shell/entorno.h"
 #include "shell/gmain.h"
@@ -194,6 +195,52 @@ TEST(GMainFicheros, EnvelopeMemoriesAreSavedInTheStartDirectoryWhereverTheUserIs
     EXPECT_EQ(std::string(despues), fs::canonical(otro.ruta).string());
     EXPECT_GT(inicio.Lee("Env.cfg").size(), 0u);
     EXPECT_FALSE(fs::exists(otro.ruta + "/Env.cfg"));
+    m_pEditor = nullptr;
+    delete editor;
+    GMain::szDirectorioInicio[0] = '\0';
+    ASSERT_EQ(chdir(antes), 0);
+}
+
+TEST(GMainFicheros, FailedSavesOfTheSettingsFilesAreShown) {
+    DirectorioInicio inicio;
+    char antes[4096];
+    ASSERT_NE(getcwd(antes, sizeof antes), nullptr);
+    std::snprintf(GMain::szDirectorioInicio, sizeof GMain::szDirectorioInicio, "%s", inicio.ruta.c_str());
+    C_Editor* editor = new C_Editor();
+    m_pEditor = editor;
+    CCfgTracker cfg;
+    CCfgTracker* cfgprevio = g_pCfgTracker;
+    g_pCfgTracker = &cfg;
+
+    ASSERT_TRUE(GMain::SaveConfig());
+    ASSERT_TRUE(GMain::SaveEnvelopes());
+    mensajealertastr = nullptr;
+
+    // Each file read-only in turn: the save fails, the dialog names the file and the reason.
+    const struct {
+        const char* fichero;
+        bool config;
+        const char* texto;
+    } casos[] = {
+        {"V@xorLinux.cfg", true, "Can't write the configuration file: The file is read-only"},
+        {"KeybLinux.cfg", true, "Can't write the keyboard file: The file is read-only"},
+        {"Env.cfg", false, "Can't write Env.cfg: The file is read-only"},
+    };
+    for (const auto& c : casos) {
+        const fs::path p = inicio.ruta + "/" + c.fichero;
+        fs::permissions(p, fs::perms::owner_read);
+        mensajealertastr = nullptr;
+        EXPECT_FALSE(c.config ? GMain::SaveConfig() : GMain::SaveEnvelopes()) << c.fichero;
+        ASSERT_NE(mensajealertastr, nullptr) << c.fichero;
+        EXPECT_STREQ(mensajealertastr, c.texto);
+        EXPECT_EQ(editor->DameAlertaAbierta(), 1);
+        fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    mensajealertastr = nullptr;
+    EXPECT_TRUE(GMain::SaveConfig());
+    EXPECT_EQ(mensajealertastr, nullptr);
+
+    g_pCfgTracker = cfgprevio;
     m_pEditor = nullptr;
     delete editor;
     GMain::szDirectorioInicio[0] = '\0';
