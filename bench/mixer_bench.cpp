@@ -1,7 +1,8 @@
 // Mixer throughput: renders whole 1024-frame blocks with C_Mixer::Mezcla through the fake
 // platform (no device, no timer) and prints voice-frames per second and the real-time factor for
 // a grid of voice counts, interpolation kinds, sample widths, filters and effect sends.
-// Run it on a quiet machine; every figure is the median of several timed runs.
+// Run it on a quiet machine; every figure is the median of several timed runs. The last line
+// gives the slowest row of the grid.
 
 #include <algorithm>
 #include <chrono>
@@ -154,9 +155,7 @@ int main() {
         std::printf("%-7s %5d %5d %-7s %-6s %-8s %-6s %16.0f %12.1f\n", c.nombre, c.voces, c.virtuales,
                     interp[c.interpolacion], c.canales == 2 ? "stereo" : "mono", c.filtros ? "on" : "off",
                     c.envios ? "8" : "off", voces * kFramesBloque / s, rt);
-        if (c.voces == 64 && c.virtuales == 64 && c.interpolacion == INTERPOLACION_CUBICA && c.canales == 2 &&
-            c.filtros && c.envios)
-            peor = rt;
+        peor = std::min(peor, rt);
     }
     player.UnInit();
     std::printf("worst case: %.1f x real time\n", peor);
