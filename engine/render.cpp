@@ -109,32 +109,49 @@ void CSaverSongWAV::GrabaCabecera() {
 
 bool CSaverSongWAV::Anyade(const float* m, int nframes) {
     const size_t bytesvalor = datos.bits / 8;
-    const size_t nvalores = static_cast<size_t>(nframes) * 2;
+    const size_t nvalores = static_cast<size_t>(std::clamp(nframes, 0, kFramesBloque)) * 2;
     const uint64_t bytes = nvalores * bytesvalor;
     if (uint64_t(tamdatos) + bytes > g_limiteDatos) {
         error = "The rendered song would be larger than a WAV file can hold (4 GiB)";
         return false;
     }
-    std::vector<uint8_t>& d = escritor.Datos();
-    size_t p = d.size();
-    d.resize(p + static_cast<size_t>(bytes));
-    uint8_t* o = d.data() + p;
-    for (size_t i = 0; i < nvalores; i++) {
-        const float v = m[i] == m[i] ? m[i] : 0.0f;
-        if (bytesvalor == 1) {
-            // Loud peaks stop at the ends of the byte instead of wrapping round to the other.
-            const long x = std::lround(v / 256.0f + 128.0f);
-            *o++ = static_cast<uint8_t>(std::clamp(x, 0L, 255L));
-        } else if (bytesvalor == 2) {
-            const long x = std::lround(std::clamp(v, -32768.0f, 32767.0f));
+    // Values are rounded half away from zero, as lround does: a float below 32768 plus 0.5 is
+    // exact in a double, and truncation then gives the rounded value.
+    uint8_t trozo[kFramesBloque * 2 * 4];
+    uint8_t* o = trozo;
+    if (bytesvalor == 2) {
+        for (size_t i = 0; i < nvalores; i++) {
+            const float v = m[i] == m[i] ? std::clamp(m[i], -32768.0f, 32767.0f) : 0.0f;
+            const double d = static_cast<double>(v);
+            const int32_t x = static_cast<int32_t>(d + (d < 0.0 ? -0.5 : 0.5));
             const uint16_t u = static_cast<uint16_t>(static_cast<int16_t>(x));
-            *o++ = static_cast<uint8_t>(u);
-            *o++ = static_cast<uint8_t>(u >> 8);
-        } else {
+            o[2 * i] = static_cast<uint8_t>(u);
+            o[2 * i + 1] = static_cast<uint8_t>(u >> 8);
+        }
+    } else if (bytesvalor == 1) {
+        for (size_t i = 0; i < nvalores; i++) {
+            const float v = m[i] == m[i] ? m[i] : 0.0f;
+            // Loud peaks stop at the ends of the byte instead of wrapping round to the other.
+            const float f = v / 256.0f + 128.0f;
+            const long x = f == f ? std::lround(std::clamp(f, -1.0f, 256.0f)) : 0L;
+            o[i] = static_cast<uint8_t>(std::clamp(x, 0L, 255L));
+        }
+    } else {
+        for (size_t i = 0; i < nvalores; i++) {
+            const float v = m[i] == m[i] ? m[i] : 0.0f;
             const double x = std::clamp(std::round(double(v) * 65536.0), double(INT32_MIN), double(INT32_MAX));
             const uint32_t u = static_cast<uint32_t>(static_cast<int32_t>(x));
             for (int k = 0; k < 4; k++) *o++ = static_cast<uint8_t>(u >> (8 * k));
         }
+    }
+    if (salidafichero) {
+        if (!salidafichero->Escribe(trozo, static_cast<size_t>(bytes))) {
+            error = "The WAV file could not be written";
+            return false;
+        }
+    } else {
+        std::vector<uint8_t>& d = escritor.Datos();
+        d.insert(d.end(), trozo, trozo + bytes);
     }
     tamdatos += static_cast<uint32_t>(bytes);
     frames += static_cast<uint64_t>(nframes);
@@ -195,9 +212,17 @@ bool CSaverSongWAV::GrabaRAW() {
 
 int CSaverSongWAV::Renderiza(C_Cancion* song, TData* data, std::vector<uint8_t>& salida) {
     salida.clear();
+    const int r = Render(song, data, nullptr);
+    if (r == 0) salida = std::move(escritor.Datos());
+    escritor = CEscritorBytes();
+    return r;
+}
+
+int CSaverSongWAV::Render(C_Cancion* song, TData* data, CFicheroTemporal* fichero) {
     error.clear();
     frames = 0;
     repeticion = false;
+    salidafichero = nullptr;
     if (!data) {
         error = "No render setting was given";
         return 1;
@@ -222,6 +247,16 @@ int CSaverSongWAV::Renderiza(C_Cancion* song, TData* data, std::vector<uint8_t>&
     cancion = sp->DameCancionActiva();
     datos = *data;
     escritor = CEscritorBytes();
+    GrabaCabecera();
+    if (fichero) {
+        // The header goes first with its sizes at 0; they are written over at the end.
+        if (!fichero->Escribe(escritor.Datos().data(), escritor.Datos().size())) {
+            error = "The WAV file could not be written";
+            return 1;
+        }
+        escritor = CEscritorBytes();
+        salidafichero = fichero;
+    }
 
     const int rateanterior = sp->DameMixer()->DameHz();
     sp->SetSampleRate(static_cast<int>(datos.rate));
@@ -231,22 +266,32 @@ int CSaverSongWAV::Renderiza(C_Cancion* song, TData* data, std::vector<uint8_t>&
     sp->Play(0);
     sp->PonBloquearEndSong(true);
 
-    GrabaCabecera();
     const bool ok = GrabaRAW();
 
     sp->PonBloquearEndSong(false);
     sp->Stop(false, 1);
     sp->SetSampleRate(rateanterior);
+    salidafichero = nullptr;
     if (!ok) {
         escritor = CEscritorBytes();
         return 1;
     }
 
     tamriff = 36 + tamdatos;
-    escritor.ParcheaU32(40, tamdatos);
-    escritor.ParcheaU32(4, tamriff);
-    salida = std::move(escritor.Datos());
-    escritor = CEscritorBytes();
+    if (fichero) {
+        uint8_t t[4];
+        for (int i = 0; i < 4; i++) t[i] = static_cast<uint8_t>(tamdatos >> (8 * i));
+        bool escrito = fichero->EscribeEn(40, t, 4);
+        for (int i = 0; i < 4; i++) t[i] = static_cast<uint8_t>(tamriff >> (8 * i));
+        escrito = escrito && fichero->EscribeEn(4, t, 4);
+        if (!escrito) {
+            error = "The WAV file could not be written";
+            return 1;
+        }
+    } else {
+        escritor.ParcheaU32(40, tamdatos);
+        escritor.ParcheaU32(4, tamriff);
+    }
     return 0;
 }
 
@@ -255,9 +300,20 @@ int CSaverSongWAV::Save(const char* path, C_Cancion* song, TData* data) {
         error = "No file name was given";
         return 1;
     }
-    std::vector<uint8_t> fichero;
-    if (Renderiza(song, data, fichero) != 0) return 1;
-    if (!GuardaFicheroSeguro(path, fichero)) {
+    // Settings and song are checked before anything touches the file system.
+    CFicheroTemporal fichero;
+    if (data && data->rate >= kMinRate && data->rate <= kMaxRate &&
+        (data->bits == 8 || data->bits == 16 || data->bits == 32) && m_pSndPlayer &&
+        m_pSndPlayer->DameCancionActiva() && (!song || song == m_pSndPlayer->DameCancionActiva())) {
+        if (!fichero.Abre(path)) {
+            error = "The WAV file could not be written";
+            return 1;
+        }
+    } else {
+        return Render(song, data, nullptr);  // fails with the reason, writes nothing
+    }
+    if (Render(song, data, &fichero) != 0) return 1;  // the temporary file goes with fichero
+    if (!fichero.Termina()) {
         error = "The WAV file could not be written";
         return 1;
     }
