@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
 
 #include "engine/cancion.h"
 #include "engine/filtros.h"
@@ -67,9 +70,39 @@ inline void Lee(const float* p, uint64_t fraccion, bool atras, float& l, float& 
     }
 }
 
+// One stretch of frames that needs no check: the position stays inside the part being played
+// for all n frames. Frame k reads at idx -/+ F * ((fr + k * paso) >> kBitsFraccion), which is
+// where stepping one frame at a time would have put it. With RAMPA the gains move by ri, rd
+// before each frame, added one after another as the stepping did.
+template <int F, int INTERP, bool ATRAS, bool RAMPA>
+inline void Tramo(const float* base, int64_t idx, uint64_t fr, uint64_t paso, float* __restrict out, uint32_t n,
+                  float& gi, float& gd, float ri, float rd) {
+    const float* p0 = base + idx;
+    uint64_t acc = fr;
+    float li = gi, ld = gd;
+    for (uint32_t k = 0; k < n; k++) {
+        const int64_t salto = static_cast<int64_t>(acc >> kBitsFraccion) * F;
+        const float* p = ATRAS ? p0 - salto : p0 + salto;
+        const uint64_t f = acc & kMascaraFraccion;
+        if (RAMPA) {
+            li += ri;
+            ld += rd;
+        }
+        float l, r;
+        Lee<F, INTERP>(p, f, ATRAS, l, r);
+        out[2 * k] = l * li;
+        out[2 * k + 1] = r * ld;
+        acc += paso;
+    }
+    gi = li;
+    gd = ld;
+}
+
 // Renders frames of voice v into out (interleaved pairs). Sets *rampa when the voice fades out
 // while inactive in this call. Positions are handled as offsets from the sample start, every
-// limit clamped into the data, so nothing outside the spare values is ever read.
+// limit clamped into the data, so nothing outside the spare values is ever read. The frames
+// are mixed in stretches between the loop and sample ends and the ends of the volume ramp, so
+// that the per-frame work has no decision left in it.
 template <int F, int INTERP>
 void RenderizaVoz(C_CanalMixer* v, float* out, uint32_t frames, bool* rampa) {
     *rampa = false;
@@ -98,6 +131,9 @@ void RenderizaVoz(C_CanalMixer* v, float* out, uint32_t frames, bool* rampa) {
     uint64_t fr = v->fraccion & kMascaraFraccion;
     const uint64_t paso = v->paso;
     float gi = v->gainizq, gd = v->gainder;
+    bool activo = v->activo != 0;
+    uint32_t pasosrampa = v->pasosrampa;
+    const float rampai = v->rampaizq, rampad = v->rampader;
 
     // Brings the position back into the part being played; false at the end of an unlooped
     // sample. A step longer than the loop wraps by the remainder instead of going round.
@@ -128,31 +164,49 @@ void RenderizaVoz(C_CanalMixer* v, float* out, uint32_t frames, bool* rampa) {
     };
 
     uint32_t n = 0;
-    while (n < frames && v->activo) {
+    while (n < frames && activo) {
         if (!Normaliza()) {
             // End of the data: fade out from where the gains are instead of cutting.
-            v->activo = 0;
-            v->pasosrampa = 0;
+            activo = false;
+            pasosrampa = 0;
             v->rampasalida = kMuestrasRampaSalida;
             v->rampasalidaizq = -gi / kMuestrasRampaSalida;
             v->rampasalidader = -gd / kMuestrasRampaSalida;
             break;
         }
-        if (v->pasosrampa) {
-            gi += v->rampaizq;
-            gd += v->rampader;
-            v->pasosrampa--;
+        // Whole frames left before the limit in the direction of travel (at least one), and
+        // how many steps stay short of it.
+        const uint64_t quedan = static_cast<uint64_t>(atras ? idx - li : (tipo ? lf : fin) - idx) / F;
+        const uint64_t tope = quedan << kBitsFraccion;
+        uint64_t cuenta = paso ? (tope - fr + paso - 1) / paso : frames;
+        cuenta = std::min<uint64_t>(cuenta, frames - n);
+        const bool conrampa = pasosrampa != 0;
+        if (conrampa) cuenta = std::min<uint64_t>(cuenta, pasosrampa);
+        const uint32_t c = static_cast<uint32_t>(cuenta);
+        float* o = out + 2 * n;
+        if (atras) {
+            if (conrampa)
+                Tramo<F, INTERP, true, true>(base, idx, fr, paso, o, c, gi, gd, rampai, rampad);
+            else
+                Tramo<F, INTERP, true, false>(base, idx, fr, paso, o, c, gi, gd, rampai, rampad);
+        } else {
+            if (conrampa)
+                Tramo<F, INTERP, false, true>(base, idx, fr, paso, o, c, gi, gd, rampai, rampad);
+            else
+                Tramo<F, INTERP, false, false>(base, idx, fr, paso, o, c, gi, gd, rampai, rampad);
         }
-        float l, r;
-        Lee<F, INTERP>(base + idx, fr, atras, l, r);
-        out[2 * n] = l * gi;
-        out[2 * n + 1] = r * gd;
-        n++;
-        Avanza();
+        if (conrampa) pasosrampa -= c;
+        const uint64_t acc = fr + paso * cuenta;
+        const int64_t salto = static_cast<int64_t>(acc >> kBitsFraccion) * F;
+        fr = acc & kMascaraFraccion;
+        idx += atras ? -salto : salto;
+        n += c;
     }
-    if (v->activo) Normaliza();
+    if (activo) Normaliza();
+    v->activo = activo ? 1 : 0;
+    v->pasosrampa = static_cast<uint8_t>(pasosrampa);
 
-    if (n < frames && !v->activo) {
+    if (n < frames && !activo) {
         if (v->rampasalida > 0) *rampa = true;
         while (n < frames && v->rampasalida > 0) {
             // Fading: the position moves but never loops; it rests on the limit.
@@ -285,6 +339,27 @@ bool C_Mixer::Mezcla(int frames) {
     bool sonandov[kNumVocesVirtuales];
     bool filtraizq[kNumVoces + kNumVocesVirtuales];
     bool filtrader[kNumVoces + kNumVocesVirtuales];
+    // The voices that sound in this chunk, channel voices first, each side in voice order (the
+    // order every sum below adds them in); k < kNumVoces is channel voice k, else virtual voice
+    // k - kNumVoces.
+    int suenan[kNumVoces + kNumVocesVirtuales];
+    C_CanalMixer* vozde[kNumVoces + kNumVocesVirtuales];
+    float* bufferde[kNumVoces + kNumVocesVirtuales];
+    // The song's synths, in slot order.
+    CSynth* synths[kMaxSynths];
+    int numsynths = 0;
+
+    // Denormal numbers (filter and effect states dying away) cost many times the normal ones:
+    // they are flushed to zero while this block mixes; they are far below anything a 16-bit
+    // (or 32-bit) output can show. The caller's setting is restored on return.
+#if defined(__SSE2__) || defined(_M_X64)
+    const unsigned int csr = _mm_getcsr();
+    _mm_setcsr(csr | 0x8040u);  // flush-to-zero and denormals-are-zero
+    struct Restaura {
+        unsigned int v;
+        ~Restaura() { _mm_setcsr(v); }
+    } restaura{csr};
+#endif
 
     while (quedan > 0) {
         ZonaInicio(1);
@@ -292,34 +367,53 @@ bool C_Mixer::Mezcla(int frames) {
         chunk = std::min(chunk, quedan);
 
         // Voices.
+        int nsuenan = 0, nsuenancanal = 0;
         for (int i = 0; i < kNumVoces; i++) {
             sonando[i] = false;
-            C_CanalMixer* v = i < numcanales ? DameCanal(i) : nullptr;
+            C_CanalMixer* v = i < numcanales ? canales[i] : nullptr;
             if (!v) continue;
+            if (!v->activo && v->rampasalida <= 0) {
+                v->rampasalida = 0;  // what the voice renderer does for a silent voice
+                continue;
+            }
             bool rampa = false;
             ActualizaCanal(BUFFERMIXERTEMPORAL[i] + desp, v, static_cast<uint32_t>(chunk), &rampa);
             sonando[i] = v->activo || rampa;
+            if (sonando[i]) {
+                vozde[nsuenan] = v;
+                bufferde[nsuenan] = BUFFERMIXERTEMPORAL[i] + desp;
+                suenan[nsuenan++] = i;
+            }
         }
+        nsuenancanal = nsuenan;
         for (int i = 0; i < kNumVocesVirtuales; i++) {
             sonandov[i] = false;
-            C_CanalMixer* v = i < numcanalesvirtuales ? DameCanalVirtual(i) : nullptr;
+            C_CanalMixer* v = i < numcanalesvirtuales ? canalesvirtuales[i] : nullptr;
             if (!v) continue;
+            if (!v->activo && v->rampasalida <= 0) {
+                v->rampasalida = 0;
+                continue;
+            }
             bool rampa = false;
             ActualizaCanal(BUFFERMIXERTEMPORALVIRTUAL[i] + desp, v, static_cast<uint32_t>(chunk), &rampa);
             sonandov[i] = v->activo || rampa;
+            if (sonandov[i]) {
+                vozde[nsuenan] = v;
+                bufferde[nsuenan] = BUFFERMIXERTEMPORALVIRTUAL[i] + desp;
+                suenan[nsuenan++] = kNumVoces + i;
+            }
         }
         hecho += chunk;
         ZonaFin(1);
 
         // Filter scan: a side whose peak stays within 1.0 is not worth filtering.
         ZonaInicio(3);
-        for (int k = 0; k < kNumVoces + kNumVocesVirtuales; k++) {
+        for (int j = 0; j < nsuenan; j++) {
+            const int k = suenan[j];
             filtraizq[k] = filtrader[k] = false;
-            const bool virt = k >= kNumVoces;
-            const int i = virt ? k - kNumVoces : k;
-            C_CanalMixer* v = virt ? DameCanalVirtual(i) : DameCanal(i);
-            if (!v || !v->filtroon || !(virt ? sonandov[i] : sonando[i])) continue;
-            const float* b = (virt ? BUFFERMIXERTEMPORALVIRTUAL[i] : BUFFERMIXERTEMPORAL[i]) + desp;
+            C_CanalMixer* v = vozde[j];
+            if (!v->filtroon) continue;
+            const float* b = bufferde[j];
             float picoi = 0.0f, picod = 0.0f;
             for (int f = 0; f < chunk; f++) {
                 picoi = std::max(picoi, std::fabs(b[2 * f]));
@@ -331,13 +425,11 @@ bool C_Mixer::Mezcla(int frames) {
         ZonaFin(3);
 
         ZonaInicio(2);
-        for (int k = 0; k < kNumVoces + kNumVocesVirtuales; k++) {
+        for (int j = 0; j < nsuenan; j++) {
+            const int k = suenan[j];
             if (!filtraizq[k] && !filtrader[k]) continue;
-            const bool virt = k >= kNumVoces;
-            const int i = virt ? k - kNumVoces : k;
-            C_CanalMixer* v = virt ? DameCanalVirtual(i) : DameCanal(i);
-            if (!v) continue;
-            float* b = (virt ? BUFFERMIXERTEMPORALVIRTUAL[i] : BUFFERMIXERTEMPORAL[i]) + desp;
+            C_CanalMixer* v = vozde[j];
+            float* b = bufferde[j];
             // A filter that blew up is silenced and restarted rather than heard.
             if (filtraizq[k] && v->filtroizq) {
                 v->filtroizq->Process(b, chunk);
@@ -356,12 +448,12 @@ bool C_Mixer::Mezcla(int frames) {
         }
 
         // Synths render their chunk.
-        CSynth* synths[kMaxSynths] = {};
+        numsynths = 0;
         if (cancion) {
             for (int s = 0; s < kMaxSynths; s++) {
                 CSynth* sy = cancion->DameSynth(s);
                 if (!sy) continue;
-                synths[s] = sy;
+                synths[numsynths++] = sy;
                 std::memset(sy->buffer + desp, 0, sizeof(float) * 2 * static_cast<size_t>(chunk));
                 sy->SetOn(false);
                 sy->Process(sy->buffer + desp, chunk, 0);
@@ -376,13 +468,14 @@ bool C_Mixer::Mezcla(int frames) {
             for (int g = 0; g < 4; g++) {
                 bool senal = false;
                 float* bus = subgrupos[g] + desp;
-                for (int i = 0; i < numcanales && i < kNumVoces; i++) {
-                    C_CanalMixer* v = DameCanal(i);
-                    if (!v || !sonando[i] || v->muteinstr || !(v->mascarasubgrupos & (1u << g))) continue;
-                    APares(bus, BUFFERMIXERTEMPORAL[i] + desp, chunk, v->gain1, v->gain2, senal);
+                for (int j = 0; j < nsuenancanal; j++) {
+                    C_CanalMixer* v = vozde[j];
+                    if (v->muteinstr || !(v->mascarasubgrupos & (1u << g))) continue;
+                    APares(bus, bufferde[j], chunk, v->gain1, v->gain2, senal);
                 }
-                for (CSynth* sy : synths) {
-                    if (!sy || sy->muted || !sy->subgrupos[g]) continue;
+                for (int s = 0; s < numsynths; s++) {
+                    CSynth* sy = synths[s];
+                    if (sy->muted || !sy->subgrupos[g]) continue;
                     const float k = kEscala * 2.0f * sy->gain;
                     APares(bus, sy->buffer + desp, chunk, k * (1.0f - sy->balance), k * sy->balance, senal);
                 }
@@ -402,20 +495,15 @@ bool C_Mixer::Mezcla(int frames) {
             float* bus = buses[e] + desp / 2;
             bool senal = (mascaraef >> e) & 1;  // an earlier slot's route may have written it
 
-            for (int i = 0; i < numcanales && i < kNumVoces; i++) {
-                C_CanalMixer* v = DameCanal(i);
-                if (!v || !sonando[i] || v->muteinstr || !(v->mascaraenvios & (1u << e))) continue;
+            for (int j = 0; j < nsuenan; j++) {
+                C_CanalMixer* v = vozde[j];
+                if (v->muteinstr || !(v->mascaraenvios & (1u << e))) continue;
                 const float f = v->nivelesenvio[e] / kEscala;
-                AEnvio(bus, BUFFERMIXERTEMPORAL[i] + desp, chunk, f, f, ein, senal);
+                AEnvio(bus, bufferde[j], chunk, f, f, ein, senal);
             }
-            for (int i = 0; i < numcanalesvirtuales && i < kNumVocesVirtuales; i++) {
-                C_CanalMixer* v = DameCanalVirtual(i);
-                if (!v || !sonandov[i] || v->muteinstr || !(v->mascaraenvios & (1u << e))) continue;
-                const float f = v->nivelesenvio[e] / kEscala;
-                AEnvio(bus, BUFFERMIXERTEMPORALVIRTUAL[i] + desp, chunk, f, f, ein, senal);
-            }
-            for (CSynth* sy : synths) {
-                if (!sy || sy->muted || !sy->envios[e].on) continue;
+            for (int s = 0; s < numsynths; s++) {
+                CSynth* sy = synths[s];
+                if (sy->muted || !sy->envios[e].on) continue;
                 const float f = sy->envios[e].nivel;
                 AEnvio(bus, sy->buffer + desp, chunk, f, f, ein, senal);
             }
@@ -503,18 +591,14 @@ bool C_Mixer::Mezcla(int frames) {
         ZonaInicio(4);
         float* m = BUFFER_MEZCLA + desp;
         bool hay = true;  // the master block is cleared, so every contribution adds
-        for (int i = 0; i < numcanales && i < kNumVoces; i++) {
-            C_CanalMixer* v = DameCanal(i);
-            if (!v || !sonando[i] || !v->waveout || v->muteinstr) continue;
-            APares(m, BUFFERMIXERTEMPORAL[i] + desp, chunk, v->gain1, v->gain2, hay);
+        for (int j = 0; j < nsuenan; j++) {
+            C_CanalMixer* v = vozde[j];
+            if (!v->waveout || v->muteinstr) continue;
+            APares(m, bufferde[j], chunk, v->gain1, v->gain2, hay);
         }
-        for (int i = 0; i < numcanalesvirtuales && i < kNumVocesVirtuales; i++) {
-            C_CanalMixer* v = DameCanalVirtual(i);
-            if (!v || !sonandov[i] || !v->waveout || v->muteinstr) continue;
-            APares(m, BUFFERMIXERTEMPORALVIRTUAL[i] + desp, chunk, v->gain1, v->gain2, hay);
-        }
-        for (CSynth* sy : synths) {
-            if (!sy || sy->muted || !sy->waveout) continue;
+        for (int s = 0; s < numsynths; s++) {
+            CSynth* sy = synths[s];
+            if (sy->muted || !sy->waveout) continue;
             const float k = kEscala * 2.0f * sy->gain;
             const float fi = k * (1.0f - sy->balance), fd = k * sy->balance;
             const float* o = sy->buffer + desp;

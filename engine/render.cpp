@@ -120,14 +120,23 @@ bool CSaverSongWAV::Anyade(const float* m, int nframes) {
     uint8_t trozo[kFramesBloque * 2 * 4];
     uint8_t* o = trozo;
     if (bytesvalor == 2) {
+        int16_t valores[kFramesBloque * 2];
         for (size_t i = 0; i < nvalores; i++) {
-            const float v = m[i] == m[i] ? std::clamp(m[i], -32768.0f, 32767.0f) : 0.0f;
+            float v = m[i] == m[i] ? m[i] : 0.0f;
+            v = v < -32768.0f ? -32768.0f : v;
+            v = v > 32767.0f ? 32767.0f : v;
             const double d = static_cast<double>(v);
-            const int32_t x = static_cast<int32_t>(d + (d < 0.0 ? -0.5 : 0.5));
-            const uint16_t u = static_cast<uint16_t>(static_cast<int16_t>(x));
+            valores[i] = static_cast<int16_t>(static_cast<int32_t>(d + std::copysign(0.5, d)));
+        }
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        std::memcpy(o, valores, nvalores * 2);
+#else
+        for (size_t i = 0; i < nvalores; i++) {
+            const uint16_t u = static_cast<uint16_t>(valores[i]);
             o[2 * i] = static_cast<uint8_t>(u);
             o[2 * i + 1] = static_cast<uint8_t>(u >> 8);
         }
+#endif
     } else if (bytesvalor == 1) {
         for (size_t i = 0; i < nvalores; i++) {
             const float v = m[i] == m[i] ? m[i] : 0.0f;
