@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/cancion.h"
 #include "engine/m3saver.h"
@@ -121,7 +124,28 @@ bool CSaverSongWAV::Anyade(const float* m, int nframes) {
     uint8_t* o = trozo;
     if (bytesvalor == 2) {
         int16_t valores[kFramesBloque * 2];
-        for (size_t i = 0; i < nvalores; i++) {
+        size_t i = 0;
+#if defined(__SSE2__)
+        // Four values at a time, the same steps as below: NaN to 0, clamp, half away from zero
+        // in doubles, truncate.
+        const __m128 bajo = _mm_set1_ps(-32768.0f), alto = _mm_set1_ps(32767.0f);
+        const __m128d medio = _mm_set1_pd(0.5), signo = _mm_set1_pd(-0.0);
+        for (; i + 8 <= nvalores; i += 8) {
+            __m128i enteros[2];
+            for (int g = 0; g < 2; g++) {
+                __m128 v = _mm_loadu_ps(m + i + 4 * g);
+                v = _mm_and_ps(v, _mm_cmpord_ps(v, v));
+                v = _mm_min_ps(_mm_max_ps(v, bajo), alto);
+                const __m128d d0 = _mm_cvtps_pd(v);
+                const __m128d d1 = _mm_cvtps_pd(_mm_movehl_ps(v, v));
+                const __m128i i0 = _mm_cvttpd_epi32(_mm_add_pd(d0, _mm_or_pd(medio, _mm_and_pd(d0, signo))));
+                const __m128i i1 = _mm_cvttpd_epi32(_mm_add_pd(d1, _mm_or_pd(medio, _mm_and_pd(d1, signo))));
+                enteros[g] = _mm_unpacklo_epi64(i0, i1);
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(valores + i), _mm_packs_epi32(enteros[0], enteros[1]));
+        }
+#endif
+        for (; i < nvalores; i++) {
             float v = m[i] == m[i] ? m[i] : 0.0f;
             v = v < -32768.0f ? -32768.0f : v;
             v = v > 32767.0f ? 32767.0f : v;
