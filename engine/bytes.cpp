@@ -245,8 +245,10 @@ bool CFicheroTemporal::Abre(const char* path) {
         temporal.clear();
         return false;
     }
-    // Large pieces: a render writes a few kilobytes at a time.
-    std::setvbuf(f, nullptr, _IOFBF, size_t(1) << 18);
+    // Large pieces: a render writes a few kilobytes at a time. The buffer must be our own: the
+    // C library keeps its default size when it is given none.
+    buffer.resize(size_t(1) << 18);
+    std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
     escritos = 0;
     ok = true;
     return true;

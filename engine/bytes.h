@@ -117,6 +117,7 @@ public:
 
 private:
     FILE* f = nullptr;
+    std::vector<char> buffer;
     std::string destino, temporal;
     uint64_t escritos = 0;
     bool ok = false;
