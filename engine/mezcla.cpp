@@ -425,24 +425,45 @@ bool C_Mixer::Mezcla(int frames) {
         ZonaFin(3);
 
         ZonaInicio(2);
-        for (int j = 0; j < nsuenan; j++) {
-            const int k = suenan[j];
-            if (!filtraizq[k] && !filtrader[k]) continue;
-            C_CanalMixer* v = vozde[j];
-            float* b = bufferde[j];
-            // A filter that blew up is silenced and restarted rather than heard.
-            if (filtraizq[k] && v->filtroizq) {
-                v->filtroizq->Process(b, chunk);
-                if (NoFinito(b, chunk, 2)) {
-                    Ceros(b, chunk, 2);
-                    v->filtroizq->Reset();
+        {
+            // Every side to filter, grouped by the kind of its filter so that filters of one
+            // kind run side by side; each side's filter is independent of the others.
+            C_FiltroCanal* filtros[2 * (kNumVoces + kNumVocesVirtuales)];
+            float* datos[2 * (kNumVoces + kNumVocesVirtuales)];
+            int nf = 0;
+            for (int j = 0; j < nsuenan; j++) {
+                const int k = suenan[j];
+                C_CanalMixer* v = vozde[j];
+                if (filtraizq[k] && v->filtroizq) {
+                    filtros[nf] = v->filtroizq;
+                    datos[nf++] = bufferde[j];
+                }
+                if (filtrader[k] && v->filtroder) {
+                    filtros[nf] = v->filtroder;
+                    datos[nf++] = bufferde[j] + 1;
                 }
             }
-            if (filtrader[k] && v->filtroder) {
-                v->filtroder->Process(b + 1, chunk);
-                if (NoFinito(b + 1, chunk, 2)) {
-                    Ceros(b + 1, chunk, 2);
-                    v->filtroder->Reset();
+            C_FiltroCanal* grupo[2 * (kNumVoces + kNumVocesVirtuales)];
+            float* datosgrupo[2 * (kNumVoces + kNumVocesVirtuales)];
+            for (int tipo = 0; tipo < kNumBancoFiltros && nf > 0; tipo++) {
+                int ng = 0;
+                for (int i = 0; i < nf; i++) {
+                    if (filtros[i]->Lote() != tipo) continue;
+                    grupo[ng] = filtros[i];
+                    datosgrupo[ng++] = datos[i];
+                }
+                if (ng == 0) continue;
+                if (tipo == 0) {
+                    for (int i = 0; i < ng; i++) grupo[i]->Process(datosgrupo[i], chunk);
+                } else {
+                    ProcesaLote(grupo, datosgrupo, ng, chunk);
+                }
+            }
+            // A filter that blew up is silenced and restarted rather than heard.
+            for (int i = 0; i < nf; i++) {
+                if (NoFinito(datos[i], chunk, 2)) {
+                    Ceros(datos[i], chunk, 2);
+                    filtros[i]->Reset();
                 }
             }
         }
