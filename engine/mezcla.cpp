@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 #if defined(__SSE2__) || defined(_M_X64)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 #include "engine/cancion.h"
@@ -42,9 +42,56 @@ struct IniciaSpline {
 
 // True when any of n values (every paso-th) is NaN or infinite: x * 0 is 0 only for finite x.
 bool NoFinito(const float* p, int n, int paso) {
-    float s = 0.0f;
-    for (int i = 0; i < n; i++) s += p[i * paso] * 0.0f;
-    return s != s;
+    // Four sums, so that the additions do not wait on each other; the order does not matter,
+    // every term is 0 or NaN.
+    float s[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (int j = 0; j < 4; j++) s[j] += p[(i + j) * paso] * 0.0f;
+    for (; i < n; i++) s[0] += p[i * paso] * 0.0f;
+    const float t = (s[0] + s[1]) + (s[2] + s[3]);
+    return t != t;
+}
+
+// Largest absolute value of each side of n interleaved pairs; NaN values are passed over.
+void Picos(const float* b, int n, float& picoi, float& picod) {
+    picoi = picod = 0.0f;
+    int f = 0;
+#if defined(__SSE2__)
+    const __m128 sinsigno = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 m = _mm_setzero_ps();
+    for (; f + 2 <= n; f += 2) m = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(b + 2 * f), sinsigno), m);
+    alignas(16) float t[4];
+    _mm_store_ps(t, m);
+    picoi = std::max(t[0], t[2]);
+    picod = std::max(t[1], t[3]);
+#endif
+    for (; f < n; f++) {
+        picoi = std::max(picoi, std::fabs(b[2 * f]));
+        picod = std::max(picod, std::fabs(b[2 * f + 1]));
+    }
+}
+
+// dst[i] (+)= src[i] * g for interleaved pairs, g = fi on the left and fd on the right.
+template <bool SUMA>
+inline void ParesPorGanancia(float* __restrict dst, const float* __restrict src, int frames, float fi, float fd) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 g = _mm_set_ps(fd, fi, fd, fi);
+    for (; i + 2 <= frames; i += 2) {
+        const __m128 x = _mm_mul_ps(_mm_loadu_ps(src + 2 * i), g);
+        _mm_storeu_ps(dst + 2 * i, SUMA ? _mm_add_ps(_mm_loadu_ps(dst + 2 * i), x) : x);
+    }
+#endif
+    for (; i < frames; i++) {
+        if (SUMA) {
+            dst[2 * i] += src[2 * i] * fi;
+            dst[2 * i + 1] += src[2 * i + 1] * fd;
+        } else {
+            dst[2 * i] = src[2 * i] * fi;
+            dst[2 * i + 1] = src[2 * i + 1] * fd;
+        }
+    }
 }
 
 void Ceros(float* p, int n, int paso) {
@@ -257,17 +304,10 @@ void RenderizaSegun(int interpolacion, C_CanalMixer* v, float* out, uint32_t fra
 // for a stereo-in effect, left + right as one value a frame for a mono-in one.
 void AEnvio(float* bus, const float* src, int frames, float fi, float fd, bool estereo, bool& senal) {
     if (estereo) {
-        if (senal) {
-            for (int i = 0; i < frames; i++) {
-                bus[2 * i] += src[2 * i] * fi;
-                bus[2 * i + 1] += src[2 * i + 1] * fd;
-            }
-        } else {
-            for (int i = 0; i < frames; i++) {
-                bus[2 * i] = src[2 * i] * fi;
-                bus[2 * i + 1] = src[2 * i + 1] * fd;
-            }
-        }
+        if (senal)
+            ParesPorGanancia<true>(bus, src, frames, fi, fd);
+        else
+            ParesPorGanancia<false>(bus, src, frames, fi, fd);
     } else if (senal) {
         for (int i = 0; i < frames; i++) bus[i] += (src[2 * i] + src[2 * i + 1]) * fi;
     } else {
@@ -278,17 +318,10 @@ void AEnvio(float* bus, const float* src, int frames, float fi, float fd, bool e
 
 // Adds interleaved pairs with a gain per side; the first contribution writes.
 void APares(float* dst, const float* src, int frames, float fi, float fd, bool& senal) {
-    if (senal) {
-        for (int i = 0; i < frames; i++) {
-            dst[2 * i] += src[2 * i] * fi;
-            dst[2 * i + 1] += src[2 * i + 1] * fd;
-        }
-    } else {
-        for (int i = 0; i < frames; i++) {
-            dst[2 * i] = src[2 * i] * fi;
-            dst[2 * i + 1] = src[2 * i + 1] * fd;
-        }
-    }
+    if (senal)
+        ParesPorGanancia<true>(dst, src, frames, fi, fd);
+    else
+        ParesPorGanancia<false>(dst, src, frames, fi, fd);
     senal = true;
 }
 
@@ -413,12 +446,8 @@ bool C_Mixer::Mezcla(int frames) {
             filtraizq[k] = filtrader[k] = false;
             C_CanalMixer* v = vozde[j];
             if (!v->filtroon) continue;
-            const float* b = bufferde[j];
-            float picoi = 0.0f, picod = 0.0f;
-            for (int f = 0; f < chunk; f++) {
-                picoi = std::max(picoi, std::fabs(b[2 * f]));
-                picod = std::max(picod, std::fabs(b[2 * f + 1]));
-            }
+            float picoi, picod;
+            Picos(bufferde[j], chunk, picoi, picod);
             filtraizq[k] = picoi > 1.0f;
             filtrader[k] = picod > 1.0f;
         }
@@ -507,6 +536,41 @@ bool C_Mixer::Mezcla(int frames) {
 
         // Effect slots 0..7: sends in, process, routes and output.
         int mascaraef = 0;
+        // When no route can feed a slot, the voices' sends are added voice by voice (each
+        // bus still sums the voices in the same order) while the voice's values are in cache;
+        // a route writes over a later slot's bus, so with routes they go slot by slot.
+        bool enviosjuntos = false;
+        bool senalenvio[kNumSlotsEnvio] = {};
+        {
+            int activos = 0;
+            bool rutas = false;
+            for (int e = 0; e < kNumSlotsEnvio; e++) {
+                CEffect* ef = efectos[e];
+                if (!ef || !ef->on) continue;
+                activos |= 1 << e;
+                C_RutaEfecto* ruta = cancion ? cancion->DameRuta(e) : nullptr;
+                for (int j = 0; ruta && j < kNumRutas; j++) {
+                    const int t = ruta->destino[j];
+                    if (ruta->on[j] && t > e && t < kNumSlotsEnvio && efectos[t] && efectos[t]->on) rutas = true;
+                }
+            }
+            if (activos && !rutas) {
+                enviosjuntos = true;
+                bool ein[kNumSlotsEnvio] = {};
+                for (int e = 0; e < kNumSlotsEnvio; e++)
+                    if ((activos >> e) & 1) ein[e] = efectos[e]->IsStereoIn();
+                for (int j = 0; j < nsuenan; j++) {
+                    C_CanalMixer* v = vozde[j];
+                    if (v->muteinstr) continue;
+                    const uint32_t envios = v->mascaraenvios & static_cast<uint32_t>(activos);
+                    for (int e = 0; envios >> e; e++) {
+                        if (!((envios >> e) & 1)) continue;
+                        const float f = v->nivelesenvio[e] / kEscala;
+                        AEnvio(buses[e] + desp / 2, bufferde[j], chunk, f, f, ein[e], senalenvio[e]);
+                    }
+                }
+            }
+        }
         for (int e = 0; e < kNumSlotsEnvio; e++) {
             CEffect* ef = efectos[e];
             if (!ef || !ef->on) continue;
@@ -516,11 +580,15 @@ bool C_Mixer::Mezcla(int frames) {
             float* bus = buses[e] + desp / 2;
             bool senal = (mascaraef >> e) & 1;  // an earlier slot's route may have written it
 
-            for (int j = 0; j < nsuenan; j++) {
-                C_CanalMixer* v = vozde[j];
-                if (v->muteinstr || !(v->mascaraenvios & (1u << e))) continue;
-                const float f = v->nivelesenvio[e] / kEscala;
-                AEnvio(bus, bufferde[j], chunk, f, f, ein, senal);
+            if (enviosjuntos) {
+                senal = senalenvio[e];
+            } else {
+                for (int j = 0; j < nsuenan; j++) {
+                    C_CanalMixer* v = vozde[j];
+                    if (v->muteinstr || !(v->mascaraenvios & (1u << e))) continue;
+                    const float f = v->nivelesenvio[e] / kEscala;
+                    AEnvio(bus, bufferde[j], chunk, f, f, ein, senal);
+                }
             }
             for (int s = 0; s < numsynths; s++) {
                 CSynth* sy = synths[s];
