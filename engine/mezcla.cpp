@@ -127,7 +127,56 @@ inline void Tramo(const float* base, int64_t idx, uint64_t fr, uint64_t paso, fl
     const float* p0 = base + idx;
     uint64_t acc = fr;
     float li = gi, ld = gd;
-    for (uint32_t k = 0; k < n; k++) {
+    uint32_t k = 0;
+#if defined(__SSE2__)
+    if (INTERP == INTERPOLACION_CUBICA && !RAMPA && F == 1) {
+        // Four frames at a time: the four weighted values of each frame are multiplied in one
+        // vector, the vectors transposed, and the columns added in the scalar order.
+        const __m128 g = _mm_set_ps(ld, li, ld, li);
+        for (; k + 4 <= n; k += 4) {
+            __m128 prod[4];
+            for (int j = 0; j < 4; j++) {
+                const uint64_t a = acc + paso * j;
+                const int64_t salto = static_cast<int64_t>(a >> kBitsFraccion);
+                const float* w = spline[(a & kMascaraFraccion) >> 8];
+                __m128 q;
+                if (ATRAS) {
+                    q = _mm_loadu_ps(p0 - salto - 2);  // p[-2], p[-1], p[0], p[1]
+                    q = _mm_shuffle_ps(q, q, _MM_SHUFFLE(0, 1, 2, 3));
+                } else {
+                    q = _mm_loadu_ps(p0 + salto - 1);  // p[-1], p[0], p[1], p[2]
+                }
+                prod[j] = _mm_mul_ps(_mm_loadu_ps(w), q);
+            }
+            _MM_TRANSPOSE4_PS(prod[0], prod[1], prod[2], prod[3]);
+            const __m128 l = _mm_add_ps(_mm_add_ps(_mm_add_ps(prod[0], prod[1]), prod[2]), prod[3]);
+            _mm_storeu_ps(out + 2 * k, _mm_mul_ps(_mm_unpacklo_ps(l, l), g));
+            _mm_storeu_ps(out + 2 * k + 4, _mm_mul_ps(_mm_unpackhi_ps(l, l), g));
+            acc += paso * 4;
+        }
+    } else if (INTERP == INTERPOLACION_CUBICA && F == 2) {
+        // Both sides of a frame in one vector, weights broadcast, added in the scalar order.
+        for (; k < n; k++) {
+            const int64_t salto = static_cast<int64_t>(acc >> kBitsFraccion) * 2;
+            const float* p = ATRAS ? p0 - salto : p0 + salto;
+            const int d = ATRAS ? -2 : 2;
+            const __m128 w = _mm_loadu_ps(spline[(acc & kMascaraFraccion) >> 8]);
+            auto Par = [](const float* x) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(x))); };
+            __m128 lr = _mm_mul_ps(_mm_shuffle_ps(w, w, _MM_SHUFFLE(0, 0, 0, 0)), Par(p - d));
+            lr = _mm_add_ps(lr, _mm_mul_ps(_mm_shuffle_ps(w, w, _MM_SHUFFLE(1, 1, 1, 1)), Par(p)));
+            lr = _mm_add_ps(lr, _mm_mul_ps(_mm_shuffle_ps(w, w, _MM_SHUFFLE(2, 2, 2, 2)), Par(p + d)));
+            lr = _mm_add_ps(lr, _mm_mul_ps(_mm_shuffle_ps(w, w, _MM_SHUFFLE(3, 3, 3, 3)), Par(p + 2 * d)));
+            if (RAMPA) {
+                li += ri;
+                ld += rd;
+            }
+            lr = _mm_mul_ps(lr, _mm_set_ps(0.0f, 0.0f, ld, li));
+            _mm_storel_pi(reinterpret_cast<__m64*>(out + 2 * k), lr);
+            acc += paso;
+        }
+    }
+#endif
+    for (; k < n; k++) {
         const int64_t salto = static_cast<int64_t>(acc >> kBitsFraccion) * F;
         const float* p = ATRAS ? p0 - salto : p0 + salto;
         const uint64_t f = acc & kMascaraFraccion;
