@@ -251,32 +251,38 @@ int CSaverSongWAV::Renderiza(C_Cancion* song, TData* data, std::vector<uint8_t>&
     return r;
 }
 
+bool CSaverSongWAV::Valida(C_Cancion* song, const TData* data) {
+    if (!data) {
+        error = "No render setting was given";
+        return false;
+    }
+    if (data->rate < kMinRate || data->rate > kMaxRate) {
+        error = "The render rate must be between 1000 and 768000 Hz";
+        return false;
+    }
+    if (data->bits != 8 && data->bits != 16 && data->bits != 32) {
+        error = "A render writes 8, 16 or 32 bits per value";
+        return false;
+    }
+    C_SndPlayer* sp = m_pSndPlayer;
+    if (!sp || !sp->DameCancionActiva()) {
+        error = "There is no song to render";
+        return false;
+    }
+    if (song && song != sp->DameCancionActiva()) {
+        error = "Only the song being played can be rendered";
+        return false;
+    }
+    return true;
+}
+
 int CSaverSongWAV::Render(C_Cancion* song, TData* data, CFicheroTemporal* fichero) {
     error.clear();
     frames = 0;
     repeticion = false;
     salidafichero = nullptr;
-    if (!data) {
-        error = "No render setting was given";
-        return 1;
-    }
-    if (data->rate < kMinRate || data->rate > kMaxRate) {
-        error = "The render rate must be between 1000 and 768000 Hz";
-        return 1;
-    }
-    if (data->bits != 8 && data->bits != 16 && data->bits != 32) {
-        error = "A render writes 8, 16 or 32 bits per value";
-        return 1;
-    }
+    if (!Valida(song, data)) return 1;
     C_SndPlayer* sp = m_pSndPlayer;
-    if (!sp || !sp->DameCancionActiva()) {
-        error = "There is no song to render";
-        return 1;
-    }
-    if (song && song != sp->DameCancionActiva()) {
-        error = "Only the song being played can be rendered";
-        return 1;
-    }
     cancion = sp->DameCancionActiva();
     datos = *data;
     escritor = CEscritorBytes();
@@ -334,16 +340,12 @@ int CSaverSongWAV::Save(const char* path, C_Cancion* song, TData* data) {
         return 1;
     }
     // Settings and song are checked before anything touches the file system.
+    error.clear();
+    if (!Valida(song, data)) return 1;
     CFicheroTemporal fichero;
-    if (data && data->rate >= kMinRate && data->rate <= kMaxRate &&
-        (data->bits == 8 || data->bits == 16 || data->bits == 32) && m_pSndPlayer &&
-        m_pSndPlayer->DameCancionActiva() && (!song || song == m_pSndPlayer->DameCancionActiva())) {
-        if (!fichero.Abre(path)) {
-            error = "The WAV file could not be written";
-            return 1;
-        }
-    } else {
-        return Render(song, data, nullptr);  // fails with the reason, writes nothing
+    if (!fichero.Abre(path)) {
+        error = "The WAV file could not be written";
+        return 1;
     }
     if (Render(song, data, &fichero) != 0) return 1;  // the temporary file goes with fichero
     if (!fichero.Termina()) {

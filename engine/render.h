@@ -58,6 +58,8 @@ private:
     // Converts and appends frames of the mixing buffer to the file or to memory; false when the
     // limit would be passed or the file cannot be written.
     bool Anyade(const float* mezcla, int nframes);
+    // Checks the setting and the song; false with the reason in error.
+    bool Valida(C_Cancion* song, const TData* data);
     // The render behind Save (into fichero) and Renderiza (into memory).
     int Render(C_Cancion* song, TData* data, CFicheroTemporal* fichero);
 
