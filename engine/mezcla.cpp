@@ -783,9 +783,11 @@ bool C_Mixer::Mezcla(int frames) {
         std::memcpy(buses[e], BUFFER_MEZCLA, sizeof(float) * static_cast<size_t>(frames));
     }
 
-    const uint32_t ahora = System::GetTickCount();
-    for (int d = 0; d < kNumDriversMIDI; d++)
-        if (midiout[d]) midiout[d]->SendTailMessages(ahora);
+    if (nummidiout > 0) {
+        const uint32_t ahora = System::GetTickCount();
+        for (int d = 0; d < nummidiout; d++)
+            if (midiout[d]) midiout[d]->SendTailMessages(ahora);
+    }
 
     ZonaInicio(96);
     const float amp = amplificacion;
