@@ -129,11 +129,23 @@ inline void Tramo(const float* base, int64_t idx, uint64_t fr, uint64_t paso, fl
     float li = gi, ld = gd;
     uint32_t k = 0;
 #if defined(__SSE2__)
-    if (INTERP == INTERPOLACION_CUBICA && !RAMPA && F == 1) {
+    if (INTERP == INTERPOLACION_CUBICA && F == 1) {
         // Four frames at a time: the four weighted values of each frame are multiplied in one
-        // vector, the vectors transposed, and the columns added in the scalar order.
-        const __m128 g = _mm_set_ps(ld, li, ld, li);
+        // vector, the vectors transposed, and the columns added in the scalar order. A ramp's
+        // gains are still stepped one frame after another.
+        __m128 g = _mm_set_ps(ld, li, ld, li), g2 = g;
         for (; k + 4 <= n; k += 4) {
+            if (RAMPA) {
+                alignas(16) float gs[8];
+                for (int j = 0; j < 4; j++) {
+                    li += ri;
+                    ld += rd;
+                    gs[2 * j] = li;
+                    gs[2 * j + 1] = ld;
+                }
+                g = _mm_load_ps(gs);
+                g2 = _mm_load_ps(gs + 4);
+            }
             __m128 prod[4];
             for (int j = 0; j < 4; j++) {
                 const uint64_t a = acc + paso * j;
@@ -151,7 +163,7 @@ inline void Tramo(const float* base, int64_t idx, uint64_t fr, uint64_t paso, fl
             _MM_TRANSPOSE4_PS(prod[0], prod[1], prod[2], prod[3]);
             const __m128 l = _mm_add_ps(_mm_add_ps(_mm_add_ps(prod[0], prod[1]), prod[2]), prod[3]);
             _mm_storeu_ps(out + 2 * k, _mm_mul_ps(_mm_unpacklo_ps(l, l), g));
-            _mm_storeu_ps(out + 2 * k + 4, _mm_mul_ps(_mm_unpackhi_ps(l, l), g));
+            _mm_storeu_ps(out + 2 * k + 4, _mm_mul_ps(_mm_unpackhi_ps(l, l), g2));
             acc += paso * 4;
         }
     } else if (INTERP == INTERPOLACION_CUBICA && F == 2) {
