@@ -1,12 +1,14 @@
 // Mixer throughput: renders whole 1024-frame blocks with C_Mixer::Mezcla through the fake
 // platform (no device, no timer) and prints voice-frames per second and the real-time factor for
 // a grid of voice counts, interpolation kinds, sample widths, filters and effect sends.
-// Run it on a quiet machine; every figure is the median of several timed runs.
+// Run it on a quiet machine; every figure is the median of several timed runs. The last line
+// gives the slowest row of the grid.
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/filtros.h"
@@ -109,6 +111,10 @@ double Mide(C_SndPlayer& player, const Config& c) {
     const float niveles[kNumEnviosVoz] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
     for (int ch = 0; ch < c.voces; ch++) Arranca(mixer, ch, c, niveles);
     for (int i = 0; i < c.virtuales; i++) CopiaAVirtual(mixer->DameCanal(i % std::max(1, c.voces)), mixer->DameCanalVirtual(i));
+    // The replayer sets the gains and filter coefficients of the notes it starts at the end of
+    // the tick it starts them in; without it the voices would stay at volume 0 (silent voices
+    // skip the filters and cost far less than sounding ones).
+    mixer->PreCalculos();
 
     for (int i = 0; i < 8; i++) mixer->Mezcla(kFramesBloque);  // warm caches and filters
     const int bloques = std::max(8, 2400 / std::max(1, c.voces + c.virtuales));
@@ -125,7 +131,9 @@ double Mide(C_SndPlayer& player, const Config& c) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // "mixer_bench ROW" measures that row of the grid alone (1 = first), for a profiler.
+    const int sola = argc > 1 ? std::atoi(argv[1]) : 0;
     C_SndPlayer player;
     if (player.Init(nullptr, 2, 0, nullptr, kRate) != 0) {
         std::printf("could not start the mixer\n");
@@ -147,16 +155,16 @@ int main() {
     std::printf("%-7s %5s %5s %-7s %-6s %-8s %-6s %16s %12s\n", "case", "chan", "virt", "interp",
                 "data", "filters", "sends", "voice-frames/s", "x real time");
     double peor = 1e300;
+    int fila = 0;
     for (const Config& c : configs) {
+        if (sola > 0 && ++fila != sola) continue;
         const double s = Mide(player, c);
         const int voces = c.voces + c.virtuales;
         const double rt = (kFramesBloque / static_cast<double>(kRate)) / s;
         std::printf("%-7s %5d %5d %-7s %-6s %-8s %-6s %16.0f %12.1f\n", c.nombre, c.voces, c.virtuales,
                     interp[c.interpolacion], c.canales == 2 ? "stereo" : "mono", c.filtros ? "on" : "off",
                     c.envios ? "8" : "off", voces * kFramesBloque / s, rt);
-        if (c.voces == 64 && c.virtuales == 64 && c.interpolacion == INTERPOLACION_CUBICA && c.canales == 2 &&
-            c.filtros && c.envios)
-            peor = rt;
+        peor = std::min(peor, rt);
     }
     player.UnInit();
     std::printf("worst case: %.1f x real time\n", peor);

@@ -1,19 +1,29 @@
 // Song render speed: loads a module through the replayer's song chain and renders it with the
 // engine's own WAV renderer at 44100 Hz and 16 bits, the way the disk page saves a song as WAV,
 // through the test platform (no device, no timer).
-//   render_bench MODULE OUT.wav
+//   render_bench MODULE OUT.wav [--interpolation none|linear|cubic]
+// Without the option the mixer keeps its default interpolation (the configuration's default).
 // The last line printed is "rendered S s of audio in W s: R x real time".
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/loaders.h"
 #include "engine/render.h"
 #include "engine/sndplayer.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s MODULE OUT.wav\n", argc > 0 ? argv[0] : "render_bench");
+    int interpolacion = 0;  // the mixer's default
+    if (argc == 5 && std::strcmp(argv[3], "--interpolation") == 0) {
+        const char* nombres[] = {"none", "linear", "cubic"};
+        const int modos[] = {INTERPOLACION_NINGUNA, INTERPOLACION_LINEAL, INTERPOLACION_CUBICA};
+        for (int i = 0; i < 3; i++)
+            if (std::strcmp(argv[4], nombres[i]) == 0) interpolacion = modos[i];
+    }
+    if ((argc != 3 && argc != 5) || (argc == 5 && interpolacion == 0)) {
+        std::fprintf(stderr, "usage: %s MODULE OUT.wav [--interpolation none|linear|cubic]\n",
+                     argc > 0 ? argv[0] : "render_bench");
         return 2;
     }
     constexpr uint32_t kRate = 44100;
@@ -32,6 +42,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     sp.ActivaCancion(song);
+    if (interpolacion != 0) sp.DameMixer()->SetInterpolation(interpolacion);
 
     CSaverSongWAV::TData datos;
     datos.rate = kRate;

@@ -1,6 +1,7 @@
 #include "engine/bytes.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -321,4 +322,86 @@ bool GuardaFicheroSeguro(const char* path, const uint8_t* datos, size_t tam) {
         return Falla("The file could not be written (is the disk full?)");
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool CFicheroTemporal::Abre(const char* path) {
+    Descarta();
+    if (!path || !*path) return false;
+    destino = path;
+    // Same folder as the target, so the rename cannot cross file systems.
+    std::string t = destino + ".tmpXXXXXX";
+    std::vector<char> plantilla(t.begin(), t.end());
+    plantilla.push_back('\0');
+    const int fd = mkstemp(plantilla.data());
+    if (fd < 0) return false;
+    temporal.assign(plantilla.data());
+    f = fdopen(fd, "wb");
+    if (!f) {
+        close(fd);
+        std::remove(temporal.c_str());
+        temporal.clear();
+        return false;
+    }
+    // Large pieces: a render writes a few kilobytes at a time. The buffer must be our own: the
+    // C library keeps its default size when it is given none.
+    buffer.resize(size_t(1) << 18);
+    std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
+    escritos = 0;
+    ok = true;
+    return true;
+}
+
+bool CFicheroTemporal::Escribe(const void* datos, size_t n) {
+    if (!f || !ok) return false;
+    size_t escribir = n;
+    if (g_limiteDisco >= 0 && escritos + n > static_cast<unsigned long long>(g_limiteDisco)) {
+        escribir = escritos < static_cast<unsigned long long>(g_limiteDisco)
+                       ? static_cast<size_t>(static_cast<unsigned long long>(g_limiteDisco) - escritos)
+                       : 0;
+        ok = false;
+    }
+    if (escribir && std::fwrite(datos, 1, escribir, f) != escribir) ok = false;
+    escritos += escribir;
+    return ok;
+}
+
+bool CFicheroTemporal::EscribeEn(uint64_t en, const void* datos, size_t n) {
+    if (!f || !ok) return false;
+    if (en + n > escritos || en > static_cast<uint64_t>(LONG_MAX)) return ok = false;
+    if (std::fseek(f, static_cast<long>(en), SEEK_SET) != 0 || std::fwrite(datos, 1, n, f) != n ||
+        std::fseek(f, 0, SEEK_END) != 0)
+        ok = false;
+    return ok;
+}
+
+bool CFicheroTemporal::Termina() {
+    if (!f) return false;
+    if (std::fflush(f) != 0) ok = false;
+    if (ok && fsync(fileno(f)) != 0) ok = false;
+    if (std::fclose(f) != 0) ok = false;
+    f = nullptr;
+    // mkstemp creates the file readable by its owner only; give it the usual permissions.
+    if (ok) {
+        const mode_t m = umask(0);
+        umask(m);
+        if (chmod(temporal.c_str(), 0666 & ~m) != 0) ok = false;
+    }
+    if (ok && std::rename(temporal.c_str(), destino.c_str()) != 0) ok = false;
+    if (!ok) std::remove(temporal.c_str());
+    temporal.clear();
+    const bool r = ok;
+    ok = false;
+    return r;
+}
+
+void CFicheroTemporal::Descarta() {
+    if (f) {
+        std::fclose(f);
+        f = nullptr;
+    }
+    if (!temporal.empty()) std::remove(temporal.c_str());
+    temporal.clear();
+    ok = false;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -100,3 +101,31 @@ void OlvidaErrorGuardado();
 // Test hook: when set, the next writes of GuardaFicheroSeguro fail after this many bytes, as a
 // full disk would. -1 turns it off.
 void SimulaDiscoLlenoTrasBytes(long long bytes);
+
+// A file written piece by piece into a temporary file in the target's folder and renamed over
+// the target by Termina, for output too large to keep in memory. Every write is checked; any
+// failure, or destruction without Termina, removes the temporary file and leaves the old file
+// as it was. The full-disk test hook counts the bytes written here too.
+class CFicheroTemporal {
+public:
+    CFicheroTemporal() = default;
+    ~CFicheroTemporal() { Descarta(); }
+    CFicheroTemporal(const CFicheroTemporal&) = delete;
+    CFicheroTemporal& operator=(const CFicheroTemporal&) = delete;
+
+    bool Abre(const char* path);
+    // Appends n bytes; false once any write has failed.
+    bool Escribe(const void* datos, size_t n);
+    // Overwrites n bytes at offset en of what was written (a header patched at the end).
+    bool EscribeEn(uint64_t en, const void* datos, size_t n);
+    // Flushes, syncs, closes, gives the usual permissions and renames over the target.
+    bool Termina();
+    void Descarta();
+
+private:
+    FILE* f = nullptr;
+    std::vector<char> buffer;
+    std::string destino, temporal;
+    uint64_t escritos = 0;
+    bool ok = false;
+};

@@ -1,6 +1,11 @@
 #include "engine/filtros.h"
 
 #include <cmath>
+#include <algorithm>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -479,4 +484,268 @@ C_FiltroCanal* CreaFiltroCanal(int kind) {
     }
     f->Reset();
     return f;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filters side by side: one filter per vector lane, the same operations in the same order as
+// each Process, so every lane gives the values its own Process would (no contraction into
+// fused multiply-adds in either). Eight filters run at once, two vectors in flight, since each
+// recursion waits on its previous value.
+
+namespace {
+
+#if defined(__SSE2__)
+struct V {
+    __m128 v;
+};
+inline V operator+(V a, V b) { return {_mm_add_ps(a.v, b.v)}; }
+inline V operator-(V a, V b) { return {_mm_sub_ps(a.v, b.v)}; }
+inline V operator*(V a, V b) { return {_mm_mul_ps(a.v, b.v)}; }
+inline V Carga4(const float* const* p, int f) { return {_mm_set_ps(p[3][2 * f], p[2][2 * f], p[1][2 * f], p[0][2 * f])}; }
+inline void Guarda4(float* const* p, int f, V x) {
+    alignas(16) float t[4];
+    _mm_store_ps(t, x.v);
+    p[0][2 * f] = t[0];
+    p[1][2 * f] = t[1];
+    p[2][2 * f] = t[2];
+    p[3][2 * f] = t[3];
+}
+inline V Junta(const float* x) { return {_mm_set_ps(x[3], x[2], x[1], x[0])}; }
+inline void Separa(V a, float* x) { _mm_storeu_ps(x, a.v); }
+#else
+struct V {
+    float v[4];
+};
+inline V operator+(V a, V b) { return {{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}}; }
+inline V operator-(V a, V b) { return {{a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2], a.v[3] - b.v[3]}}; }
+inline V operator*(V a, V b) { return {{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}}; }
+inline V Carga4(const float* const* p, int f) { return {{p[0][2 * f], p[1][2 * f], p[2][2 * f], p[3][2 * f]}}; }
+inline void Guarda4(float* const* p, int f, V x) {
+    for (int i = 0; i < 4; i++) p[i][2 * f] = x.v[i];
+}
+inline V Junta(const float* x) { return {{x[0], x[1], x[2], x[3]}}; }
+inline void Separa(V a, float* x) { std::memcpy(x, a.v, sizeof a.v); }
+#endif
+
+}  // namespace
+
+// Per kind: coefficient and state counts, how a filter's values are taken and put back, and
+// one step of the recursion as Process writes it.
+struct Lote1 {
+    static constexpr int NC = 3, NE = 2;
+    static void Toma(C_FiltroCanal* b, float* c, float* e) {
+        auto* f = static_cast<C_FC_LPF2P*>(b);
+        c[0] = f->realim, c[1] = f->c, c[2] = f->c1;
+        e[0] = f->y1, e[1] = f->y2;
+    }
+    static void Pon(C_FiltroCanal* b, const float* e) {
+        auto* f = static_cast<C_FC_LPF2P*>(b);
+        f->y1 = e[0], f->y2 = e[1];
+        if (!Finitos(f->y1, f->y2)) f->Reset();
+    }
+    static V Paso(V x, const V* c, V* e) {
+        V v = (e[0] - e[1]) * c[0] + x;
+        e[0] = c[1] * v + c[2] * e[0];
+        e[1] = c[2] * e[1] + c[1] * e[0];
+        return e[1];
+    }
+};
+
+struct Lote2 {
+    static constexpr int NC = 2, NE = 2;
+    static void Toma(C_FiltroCanal* b, float* c, float* e) {
+        auto* f = static_cast<C_FC_LPF*>(b);
+        c[0] = f->c, c[1] = f->q;
+        e[0] = f->s1, e[1] = f->s2;
+    }
+    static void Pon(C_FiltroCanal* b, const float* e) {
+        auto* f = static_cast<C_FC_LPF*>(b);
+        f->s1 = e[0], f->s2 = e[1];
+        if (!Finitos(f->s1, f->s2)) f->Reset();
+    }
+    static V Paso(V x, const V* c, V* e) {
+        V v = (x - e[0]) * c[0] + e[1];
+        e[1] = v * c[1];
+        e[0] = e[0] + v;
+        return e[0];
+    }
+};
+
+struct Lote3 {
+    static constexpr int NC = 2, NE = 2;
+    static void Toma(C_FiltroCanal* b, float* c, float* e) {
+        auto* f = static_cast<C_FC_LPF2*>(b);
+        c[0] = f->c, c[1] = f->realim;
+        e[0] = f->s1, e[1] = f->s2;
+    }
+    static void Pon(C_FiltroCanal* b, const float* e) {
+        auto* f = static_cast<C_FC_LPF2*>(b);
+        f->s1 = e[0], f->s2 = e[1];
+        if (!Finitos(f->s1, f->s2)) f->Reset();
+    }
+    static V Paso(V x, const V* c, V* e) { return Lote2::Paso(x, c, e); }
+};
+
+struct Lote4 {
+    static constexpr int NC = 3, NE = 2;
+    static void Toma(C_FiltroCanal* b, float* c, float* e) {
+        auto* f = static_cast<C_FC_BandPass*>(b);
+        c[0] = f->b0, c[1] = f->a1, c[2] = f->a2;
+        e[0] = f->y1, e[1] = f->y2;
+    }
+    static void Pon(C_FiltroCanal* b, const float* e) {
+        auto* f = static_cast<C_FC_BandPass*>(b);
+        f->y1 = e[0], f->y2 = e[1];
+        if (!Finitos(f->y1, f->y2)) f->Reset();
+    }
+    static V Paso(V x, const V* c, V* e) {
+        V y = c[0] * x + c[1] * e[0] + c[2] * e[1];
+        e[1] = e[0];
+        e[0] = y;
+        return y;
+    }
+};
+
+struct Lote5 {
+    static constexpr int NC = 4, NE = 4;
+    static void Toma(C_FiltroCanal* b, float* c, float* e) {
+        auto* f = static_cast<C_FC_Notch*>(b);
+        c[0] = f->a0, c[1] = f->b1, c[2] = f->a1, c[3] = f->a2;
+        e[0] = f->x1, e[1] = f->x2, e[2] = f->y1, e[3] = f->y2;
+    }
+    static void Pon(C_FiltroCanal* b, const float* e) {
+        auto* f = static_cast<C_FC_Notch*>(b);
+        f->x1 = e[0], f->x2 = e[1], f->y1 = e[2], f->y2 = e[3];
+        if (!Finitos(f->x1, f->x2, f->y1, f->y2)) f->Reset();
+    }
+    static V Paso(V x, const V* c, V* e) {
+        V y = c[0] * (x + e[1]) + c[1] * e[0] + c[2] * e[2] + c[3] * e[3];
+        e[3] = e[2];
+        e[2] = y;
+        e[1] = e[0];
+        e[0] = x;
+        return y;
+    }
+};
+
+struct Lote6 {
+    static constexpr int NC = 1, NE = 1;
+    static void Toma(C_FiltroCanal* b, float* c, float* e) {
+        auto* f = static_cast<C_FC_LPF3*>(b);
+        c[0] = f->a;
+        e[0] = f->y;
+    }
+    static void Pon(C_FiltroCanal* b, const float* e) {
+        auto* f = static_cast<C_FC_LPF3*>(b);
+        f->y = e[0];
+        if (!std::isfinite(f->y)) f->Reset();
+    }
+    static V Paso(V x, const V* c, V* e) {
+        e[0] = e[0] + (x - e[0]) * c[0];
+        return e[0];
+    }
+};
+
+struct Lote7 {
+    static constexpr int NC = 5, NE = 4;
+    static void Toma(C_FiltroCanal* b, float* c, float* e) {
+        auto* f = static_cast<C_FC_Allpass*>(b);
+        c[0] = f->b0, c[1] = f->b1, c[2] = f->b2, c[3] = f->a1, c[4] = f->a2;
+        e[0] = f->x1, e[1] = f->x2, e[2] = f->y1, e[3] = f->y2;
+    }
+    static void Pon(C_FiltroCanal* b, const float* e) {
+        auto* f = static_cast<C_FC_Allpass*>(b);
+        f->x1 = e[0], f->x2 = e[1], f->y1 = e[2], f->y2 = e[3];
+        if (!Finitos(f->x1, f->x2, f->y1, f->y2)) f->Reset();
+    }
+    static V Paso(V x, const V* c, V* e) {
+        V y = c[0] * x + c[1] * e[0] + c[2] * e[1] + c[3] * e[2] + c[4] * e[3];
+        e[3] = e[2];
+        e[2] = y;
+        e[1] = e[0];
+        e[0] = x;
+        return y;
+    }
+};
+
+struct Lote8 {
+    static constexpr int NC = 2, NE = 2;
+    static void Toma(C_FiltroCanal* b, float* c, float* e) {
+        auto* f = static_cast<C_FC_DCremoval*>(b);
+        c[0] = 0.000004567f, c[1] = 0.96f;
+        e[0] = f->s, e[1] = f->m;
+    }
+    static void Pon(C_FiltroCanal* b, const float* e) {
+        auto* f = static_cast<C_FC_DCremoval*>(b);
+        f->s = e[0], f->m = e[1];
+        if (!Finitos(f->s, f->m)) f->Reset();
+    }
+    static V Paso(V x, const V* c, V* e) {
+        V v = (x - e[0]) * c[0] + e[1];
+        e[0] = e[0] + v;
+        e[1] = v * c[1];
+        return x - e[0];
+    }
+};
+
+namespace {
+
+// Up to eight filters of kind K. A lane without a filter of its own repeats the first one:
+// it computes the same values and stores them over the same ones.
+template <class K>
+void Corre8(C_FiltroCanal* const* filtros, float* const* datos, int n, int frames) {
+    float* d[8];
+    float c[K::NC][8] = {}, e[K::NE][8] = {};
+    for (int i = 0; i < 8; i++) {
+        const int o = i < n ? i : 0;
+        d[i] = datos[o];
+        float ci[K::NC], ei[K::NE];
+        K::Toma(filtros[o], ci, ei);
+        for (int j = 0; j < K::NC; j++) c[j][i] = ci[j];
+        for (int j = 0; j < K::NE; j++) e[j][i] = ei[j];
+    }
+    V ca[K::NC], cb[K::NC], ea[K::NE], eb[K::NE];
+    for (int j = 0; j < K::NC; j++) ca[j] = Junta(c[j]), cb[j] = Junta(c[j] + 4);
+    for (int j = 0; j < K::NE; j++) ea[j] = Junta(e[j]), eb[j] = Junta(e[j] + 4);
+    if (n <= 4) {
+        for (int f = 0; f < frames; f++) Guarda4(d, f, K::Paso(Carga4(d, f), ca, ea));
+    } else {
+        for (int f = 0; f < frames; f++) {
+            const V xa = Carga4(d, f), xb = Carga4(d + 4, f);
+            const V ya = K::Paso(xa, ca, ea);
+            const V yb = K::Paso(xb, cb, eb);
+            Guarda4(d, f, ya);
+            Guarda4(d + 4, f, yb);
+        }
+    }
+    for (int j = 0; j < K::NE; j++) Separa(ea[j], e[j]), Separa(eb[j], e[j] + 4);
+    for (int i = 0; i < n; i++) {
+        float ei[K::NE];
+        for (int j = 0; j < K::NE; j++) ei[j] = e[j][i];
+        K::Pon(filtros[i], ei);
+    }
+}
+
+template <class K>
+void Corre(C_FiltroCanal* const* filtros, float* const* datos, int n, int frames) {
+    for (int i = 0; i < n; i += 8) Corre8<K>(filtros + i, datos + i, std::min(8, n - i), frames);
+}
+
+}  // namespace
+
+void ProcesaLote(C_FiltroCanal* const* filtros, float* const* datos, int n, int frames) {
+    if (n <= 0 || frames <= 0 || !filtros || !datos) return;
+    switch (filtros[0]->Lote()) {
+        case 1: Corre<Lote1>(filtros, datos, n, frames); break;
+        case 2: Corre<Lote2>(filtros, datos, n, frames); break;
+        case 3: Corre<Lote3>(filtros, datos, n, frames); break;
+        case 4: Corre<Lote4>(filtros, datos, n, frames); break;
+        case 5: Corre<Lote5>(filtros, datos, n, frames); break;
+        case 6: Corre<Lote6>(filtros, datos, n, frames); break;
+        case 7: Corre<Lote7>(filtros, datos, n, frames); break;
+        case 8: Corre<Lote8>(filtros, datos, n, frames); break;
+        default:
+            for (int i = 0; i < n; i++) filtros[i]->Process(datos[i], frames);
+            break;
+    }
 }

@@ -18,11 +18,21 @@ public:
     virtual void Reset();
     // 1 and 2 name the two knobs; any other value names the filter.
     virtual const char* GetName(int which);
+    // The kind under which ProcesaLote runs this filter side by side with others of its kind;
+    // 0 for a filter that only runs through Process.
+    virtual int Lote() const { return 0; }
 };
+
+// Runs n filters of one Lote() kind (not 0), filter i over frames values of datos[i] (every
+// second value), several at a time in vector lanes. Each gives exactly what its own Process
+// would give, state and all.
+void ProcesaLote(C_FiltroCanal* const* filtros, float* const* datos, int n, int frames);
 
 // Two-pole low-pass with resonance feedback.
 class C_FC_LPF2P : public C_FiltroCanal {
 public:
+    int Lote() const override { return 1; }
+    friend struct Lote1;
     C_FC_LPF2P();
     void Process(float* data, int frames) override;
     void SetCutOff(float f) override;
@@ -44,6 +54,8 @@ private:
 // Resonant low-pass (position and velocity).
 class C_FC_LPF : public C_FiltroCanal {
 public:
+    int Lote() const override { return 2; }
+    friend struct Lote2;
     C_FC_LPF();
     void Process(float* data, int frames) override;
     void SetCutOff(float f) override;
@@ -61,6 +73,8 @@ private:
 // The resonant low-pass with its feedback derived from the cut-off and the knob.
 class C_FC_LPF2 : public C_FiltroCanal {
 public:
+    int Lote() const override { return 3; }
+    friend struct Lote3;
     C_FC_LPF2();
     void Process(float* data, int frames) override;
     void SetCutOff(float f) override;
@@ -80,6 +94,8 @@ private:
 // Two-pole resonator with unity gain at its centre frequency.
 class C_FC_BandPass : public C_FiltroCanal {
 public:
+    int Lote() const override { return 4; }
+    friend struct Lote4;
     C_FC_BandPass();
     void Process(float* data, int frames) override;
     void SetCutOff(float f) override;
@@ -97,6 +113,8 @@ private:
 
 class C_FC_Notch : public C_FiltroCanal {
 public:
+    int Lote() const override { return 5; }
+    friend struct Lote5;
     C_FC_Notch();
     void Process(float* data, int frames) override;
     void SetCutOff(float f) override;
@@ -115,6 +133,8 @@ private:
 // One-pole smoother; the cut-off is ignored.
 class C_FC_LPF3 : public C_FiltroCanal {
 public:
+    int Lote() const override { return 6; }
+    friend struct Lote6;
     C_FC_LPF3();
     void Process(float* data, int frames) override;
     void SetQ(float a) override;
@@ -129,6 +149,8 @@ private:
 // Second-order all-pass: shifts phase around its frequency, keeps the level.
 class C_FC_Allpass : public C_FiltroCanal {
 public:
+    int Lote() const override { return 7; }
+    friend struct Lote7;
     C_FC_Allpass();
     void Process(float* data, int frames) override;
     void SetCutOff(float f) override;
@@ -147,6 +169,8 @@ private:
 // DC blocker; no parameters.
 class C_FC_DCremoval : public C_FiltroCanal {
 public:
+    int Lote() const override { return 8; }
+    friend struct Lote8;
     void Process(float* data, int frames) override;
     void Reset() override;
     const char* GetName(int which) override;

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 #include "engine/cancion.h"
 #include "engine/filtros.h"
@@ -39,9 +42,56 @@ struct IniciaSpline {
 
 // True when any of n values (every paso-th) is NaN or infinite: x * 0 is 0 only for finite x.
 bool NoFinito(const float* p, int n, int paso) {
-    float s = 0.0f;
-    for (int i = 0; i < n; i++) s += p[i * paso] * 0.0f;
-    return s != s;
+    // Four sums, so that the additions do not wait on each other; the order does not matter,
+    // every term is 0 or NaN.
+    float s[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (int j = 0; j < 4; j++) s[j] += p[(i + j) * paso] * 0.0f;
+    for (; i < n; i++) s[0] += p[i * paso] * 0.0f;
+    const float t = (s[0] + s[1]) + (s[2] + s[3]);
+    return t != t;
+}
+
+// Largest absolute value of each side of n interleaved pairs; NaN values are passed over.
+void Picos(const float* b, int n, float& picoi, float& picod) {
+    picoi = picod = 0.0f;
+    int f = 0;
+#if defined(__SSE2__)
+    const __m128 sinsigno = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 m = _mm_setzero_ps();
+    for (; f + 2 <= n; f += 2) m = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(b + 2 * f), sinsigno), m);
+    alignas(16) float t[4];
+    _mm_store_ps(t, m);
+    picoi = std::max(t[0], t[2]);
+    picod = std::max(t[1], t[3]);
+#endif
+    for (; f < n; f++) {
+        picoi = std::max(picoi, std::fabs(b[2 * f]));
+        picod = std::max(picod, std::fabs(b[2 * f + 1]));
+    }
+}
+
+// dst[i] (+)= src[i] * g for interleaved pairs, g = fi on the left and fd on the right.
+template <bool SUMA>
+inline void ParesPorGanancia(float* __restrict dst, const float* __restrict src, int frames, float fi, float fd) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 g = _mm_set_ps(fd, fi, fd, fi);
+    for (; i + 2 <= frames; i += 2) {
+        const __m128 x = _mm_mul_ps(_mm_loadu_ps(src + 2 * i), g);
+        _mm_storeu_ps(dst + 2 * i, SUMA ? _mm_add_ps(_mm_loadu_ps(dst + 2 * i), x) : x);
+    }
+#endif
+    for (; i < frames; i++) {
+        if (SUMA) {
+            dst[2 * i] += src[2 * i] * fi;
+            dst[2 * i + 1] += src[2 * i + 1] * fd;
+        } else {
+            dst[2 * i] = src[2 * i] * fi;
+            dst[2 * i + 1] = src[2 * i + 1] * fd;
+        }
+    }
 }
 
 void Ceros(float* p, int n, int paso) {
@@ -67,9 +117,100 @@ inline void Lee(const float* p, uint64_t fraccion, bool atras, float& l, float& 
     }
 }
 
+// One stretch of frames that needs no check: the position stays inside the part being played
+// for all n frames. Frame k reads at idx -/+ F * ((fr + k * paso) >> kBitsFraccion), which is
+// where stepping one frame at a time would have put it. With RAMPA the gains move by ri, rd
+// before each frame, added one after another as the stepping did.
+template <int F, int INTERP, bool ATRAS, bool RAMPA>
+inline void Tramo(const float* base, int64_t idx, uint64_t fr, uint64_t paso, float* __restrict out, uint32_t n,
+                  float& gi, float& gd, float ri, float rd) {
+    const float* p0 = base + idx;
+    uint64_t acc = fr;
+    float li = gi, ld = gd;
+    uint32_t k = 0;
+#if defined(__SSE2__)
+    if (INTERP == INTERPOLACION_CUBICA && F == 1) {
+        // Four frames at a time: the four weighted values of each frame are multiplied in one
+        // vector, the vectors transposed, and the columns added in the scalar order. A ramp's
+        // gains are still stepped one frame after another.
+        __m128 g = _mm_set_ps(ld, li, ld, li), g2 = g;
+        for (; k + 4 <= n; k += 4) {
+            if (RAMPA) {
+                alignas(16) float gs[8];
+                for (int j = 0; j < 4; j++) {
+                    li += ri;
+                    ld += rd;
+                    gs[2 * j] = li;
+                    gs[2 * j + 1] = ld;
+                }
+                g = _mm_load_ps(gs);
+                g2 = _mm_load_ps(gs + 4);
+            }
+            __m128 prod[4];
+            for (int j = 0; j < 4; j++) {
+                const uint64_t a = acc + paso * j;
+                const int64_t salto = static_cast<int64_t>(a >> kBitsFraccion);
+                const float* w = spline[(a & kMascaraFraccion) >> 8];
+                __m128 q;
+                if (ATRAS) {
+                    q = _mm_loadu_ps(p0 - salto - 2);  // p[-2], p[-1], p[0], p[1]
+                    q = _mm_shuffle_ps(q, q, _MM_SHUFFLE(0, 1, 2, 3));
+                } else {
+                    q = _mm_loadu_ps(p0 + salto - 1);  // p[-1], p[0], p[1], p[2]
+                }
+                prod[j] = _mm_mul_ps(_mm_loadu_ps(w), q);
+            }
+            _MM_TRANSPOSE4_PS(prod[0], prod[1], prod[2], prod[3]);
+            const __m128 l = _mm_add_ps(_mm_add_ps(_mm_add_ps(prod[0], prod[1]), prod[2]), prod[3]);
+            _mm_storeu_ps(out + 2 * k, _mm_mul_ps(_mm_unpacklo_ps(l, l), g));
+            _mm_storeu_ps(out + 2 * k + 4, _mm_mul_ps(_mm_unpackhi_ps(l, l), g2));
+            acc += paso * 4;
+        }
+    } else if (INTERP == INTERPOLACION_CUBICA && F == 2) {
+        // Both sides of a frame in one vector, weights broadcast, added in the scalar order.
+        for (; k < n; k++) {
+            const int64_t salto = static_cast<int64_t>(acc >> kBitsFraccion) * 2;
+            const float* p = ATRAS ? p0 - salto : p0 + salto;
+            const int d = ATRAS ? -2 : 2;
+            const __m128 w = _mm_loadu_ps(spline[(acc & kMascaraFraccion) >> 8]);
+            auto Par = [](const float* x) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(x))); };
+            __m128 lr = _mm_mul_ps(_mm_shuffle_ps(w, w, _MM_SHUFFLE(0, 0, 0, 0)), Par(p - d));
+            lr = _mm_add_ps(lr, _mm_mul_ps(_mm_shuffle_ps(w, w, _MM_SHUFFLE(1, 1, 1, 1)), Par(p)));
+            lr = _mm_add_ps(lr, _mm_mul_ps(_mm_shuffle_ps(w, w, _MM_SHUFFLE(2, 2, 2, 2)), Par(p + d)));
+            lr = _mm_add_ps(lr, _mm_mul_ps(_mm_shuffle_ps(w, w, _MM_SHUFFLE(3, 3, 3, 3)), Par(p + 2 * d)));
+            if (RAMPA) {
+                li += ri;
+                ld += rd;
+            }
+            lr = _mm_mul_ps(lr, _mm_set_ps(0.0f, 0.0f, ld, li));
+            _mm_storel_pi(reinterpret_cast<__m64*>(out + 2 * k), lr);
+            acc += paso;
+        }
+    }
+#endif
+    for (; k < n; k++) {
+        const int64_t salto = static_cast<int64_t>(acc >> kBitsFraccion) * F;
+        const float* p = ATRAS ? p0 - salto : p0 + salto;
+        const uint64_t f = acc & kMascaraFraccion;
+        if (RAMPA) {
+            li += ri;
+            ld += rd;
+        }
+        float l, r;
+        Lee<F, INTERP>(p, f, ATRAS, l, r);
+        out[2 * k] = l * li;
+        out[2 * k + 1] = r * ld;
+        acc += paso;
+    }
+    gi = li;
+    gd = ld;
+}
+
 // Renders frames of voice v into out (interleaved pairs). Sets *rampa when the voice fades out
 // while inactive in this call. Positions are handled as offsets from the sample start, every
-// limit clamped into the data, so nothing outside the spare values is ever read.
+// limit clamped into the data, so nothing outside the spare values is ever read. The frames
+// are mixed in stretches between the loop and sample ends and the ends of the volume ramp, so
+// that the per-frame work has no decision left in it.
 template <int F, int INTERP>
 void RenderizaVoz(C_CanalMixer* v, float* out, uint32_t frames, bool* rampa) {
     *rampa = false;
@@ -98,6 +239,9 @@ void RenderizaVoz(C_CanalMixer* v, float* out, uint32_t frames, bool* rampa) {
     uint64_t fr = v->fraccion & kMascaraFraccion;
     const uint64_t paso = v->paso;
     float gi = v->gainizq, gd = v->gainder;
+    bool activo = v->activo != 0;
+    uint32_t pasosrampa = v->pasosrampa;
+    const float rampai = v->rampaizq, rampad = v->rampader;
 
     // Brings the position back into the part being played; false at the end of an unlooped
     // sample. A step longer than the loop wraps by the remainder instead of going round.
@@ -128,31 +272,49 @@ void RenderizaVoz(C_CanalMixer* v, float* out, uint32_t frames, bool* rampa) {
     };
 
     uint32_t n = 0;
-    while (n < frames && v->activo) {
+    while (n < frames && activo) {
         if (!Normaliza()) {
             // End of the data: fade out from where the gains are instead of cutting.
-            v->activo = 0;
-            v->pasosrampa = 0;
+            activo = false;
+            pasosrampa = 0;
             v->rampasalida = kMuestrasRampaSalida;
             v->rampasalidaizq = -gi / kMuestrasRampaSalida;
             v->rampasalidader = -gd / kMuestrasRampaSalida;
             break;
         }
-        if (v->pasosrampa) {
-            gi += v->rampaizq;
-            gd += v->rampader;
-            v->pasosrampa--;
+        // Whole frames left before the limit in the direction of travel (at least one), and
+        // how many steps stay short of it.
+        const uint64_t quedan = static_cast<uint64_t>(atras ? idx - li : (tipo ? lf : fin) - idx) / F;
+        const uint64_t tope = quedan << kBitsFraccion;
+        uint64_t cuenta = paso ? (tope - fr + paso - 1) / paso : frames;
+        cuenta = std::min<uint64_t>(cuenta, frames - n);
+        const bool conrampa = pasosrampa != 0;
+        if (conrampa) cuenta = std::min<uint64_t>(cuenta, pasosrampa);
+        const uint32_t c = static_cast<uint32_t>(cuenta);
+        float* o = out + 2 * n;
+        if (atras) {
+            if (conrampa)
+                Tramo<F, INTERP, true, true>(base, idx, fr, paso, o, c, gi, gd, rampai, rampad);
+            else
+                Tramo<F, INTERP, true, false>(base, idx, fr, paso, o, c, gi, gd, rampai, rampad);
+        } else {
+            if (conrampa)
+                Tramo<F, INTERP, false, true>(base, idx, fr, paso, o, c, gi, gd, rampai, rampad);
+            else
+                Tramo<F, INTERP, false, false>(base, idx, fr, paso, o, c, gi, gd, rampai, rampad);
         }
-        float l, r;
-        Lee<F, INTERP>(base + idx, fr, atras, l, r);
-        out[2 * n] = l * gi;
-        out[2 * n + 1] = r * gd;
-        n++;
-        Avanza();
+        if (conrampa) pasosrampa -= c;
+        const uint64_t acc = fr + paso * cuenta;
+        const int64_t salto = static_cast<int64_t>(acc >> kBitsFraccion) * F;
+        fr = acc & kMascaraFraccion;
+        idx += atras ? -salto : salto;
+        n += c;
     }
-    if (v->activo) Normaliza();
+    if (activo) Normaliza();
+    v->activo = activo ? 1 : 0;
+    v->pasosrampa = static_cast<uint8_t>(pasosrampa);
 
-    if (n < frames && !v->activo) {
+    if (n < frames && !activo) {
         if (v->rampasalida > 0) *rampa = true;
         while (n < frames && v->rampasalida > 0) {
             // Fading: the position moves but never loops; it rests on the limit.
@@ -203,17 +365,10 @@ void RenderizaSegun(int interpolacion, C_CanalMixer* v, float* out, uint32_t fra
 // for a stereo-in effect, left + right as one value a frame for a mono-in one.
 void AEnvio(float* bus, const float* src, int frames, float fi, float fd, bool estereo, bool& senal) {
     if (estereo) {
-        if (senal) {
-            for (int i = 0; i < frames; i++) {
-                bus[2 * i] += src[2 * i] * fi;
-                bus[2 * i + 1] += src[2 * i + 1] * fd;
-            }
-        } else {
-            for (int i = 0; i < frames; i++) {
-                bus[2 * i] = src[2 * i] * fi;
-                bus[2 * i + 1] = src[2 * i + 1] * fd;
-            }
-        }
+        if (senal)
+            ParesPorGanancia<true>(bus, src, frames, fi, fd);
+        else
+            ParesPorGanancia<false>(bus, src, frames, fi, fd);
     } else if (senal) {
         for (int i = 0; i < frames; i++) bus[i] += (src[2 * i] + src[2 * i + 1]) * fi;
     } else {
@@ -224,17 +379,10 @@ void AEnvio(float* bus, const float* src, int frames, float fi, float fd, bool e
 
 // Adds interleaved pairs with a gain per side; the first contribution writes.
 void APares(float* dst, const float* src, int frames, float fi, float fd, bool& senal) {
-    if (senal) {
-        for (int i = 0; i < frames; i++) {
-            dst[2 * i] += src[2 * i] * fi;
-            dst[2 * i + 1] += src[2 * i + 1] * fd;
-        }
-    } else {
-        for (int i = 0; i < frames; i++) {
-            dst[2 * i] = src[2 * i] * fi;
-            dst[2 * i + 1] = src[2 * i + 1] * fd;
-        }
-    }
+    if (senal)
+        ParesPorGanancia<true>(dst, src, frames, fi, fd);
+    else
+        ParesPorGanancia<false>(dst, src, frames, fi, fd);
     senal = true;
 }
 
@@ -285,6 +433,27 @@ bool C_Mixer::Mezcla(int frames) {
     bool sonandov[kNumVocesVirtuales];
     bool filtraizq[kNumVoces + kNumVocesVirtuales];
     bool filtrader[kNumVoces + kNumVocesVirtuales];
+    // The voices that sound in this chunk, channel voices first, each side in voice order (the
+    // order every sum below adds them in); k < kNumVoces is channel voice k, else virtual voice
+    // k - kNumVoces.
+    int suenan[kNumVoces + kNumVocesVirtuales];
+    C_CanalMixer* vozde[kNumVoces + kNumVocesVirtuales];
+    float* bufferde[kNumVoces + kNumVocesVirtuales];
+    // The song's synths, in slot order.
+    CSynth* synths[kMaxSynths];
+    int numsynths = 0;
+
+    // Denormal numbers (filter and effect states dying away) cost many times the normal ones:
+    // they are flushed to zero while this block mixes; they are far below anything a 16-bit
+    // (or 32-bit) output can show. The caller's setting is restored on return.
+#if defined(__SSE2__) || defined(_M_X64)
+    const unsigned int csr = _mm_getcsr();
+    _mm_setcsr(csr | 0x8040u);  // flush-to-zero and denormals-are-zero
+    struct Restaura {
+        unsigned int v;
+        ~Restaura() { _mm_setcsr(v); }
+    } restaura{csr};
+#endif
 
     while (quedan > 0) {
         ZonaInicio(1);
@@ -292,76 +461,110 @@ bool C_Mixer::Mezcla(int frames) {
         chunk = std::min(chunk, quedan);
 
         // Voices.
+        int nsuenan = 0, nsuenancanal = 0;
         for (int i = 0; i < kNumVoces; i++) {
             sonando[i] = false;
-            C_CanalMixer* v = i < numcanales ? DameCanal(i) : nullptr;
+            C_CanalMixer* v = i < numcanales ? canales[i] : nullptr;
             if (!v) continue;
+            if (!v->activo && v->rampasalida <= 0) {
+                v->rampasalida = 0;  // what the voice renderer does for a silent voice
+                continue;
+            }
             bool rampa = false;
             ActualizaCanal(BUFFERMIXERTEMPORAL[i] + desp, v, static_cast<uint32_t>(chunk), &rampa);
             sonando[i] = v->activo || rampa;
+            if (sonando[i]) {
+                vozde[nsuenan] = v;
+                bufferde[nsuenan] = BUFFERMIXERTEMPORAL[i] + desp;
+                suenan[nsuenan++] = i;
+            }
         }
+        nsuenancanal = nsuenan;
         for (int i = 0; i < kNumVocesVirtuales; i++) {
             sonandov[i] = false;
-            C_CanalMixer* v = i < numcanalesvirtuales ? DameCanalVirtual(i) : nullptr;
+            C_CanalMixer* v = i < numcanalesvirtuales ? canalesvirtuales[i] : nullptr;
             if (!v) continue;
+            if (!v->activo && v->rampasalida <= 0) {
+                v->rampasalida = 0;
+                continue;
+            }
             bool rampa = false;
             ActualizaCanal(BUFFERMIXERTEMPORALVIRTUAL[i] + desp, v, static_cast<uint32_t>(chunk), &rampa);
             sonandov[i] = v->activo || rampa;
+            if (sonandov[i]) {
+                vozde[nsuenan] = v;
+                bufferde[nsuenan] = BUFFERMIXERTEMPORALVIRTUAL[i] + desp;
+                suenan[nsuenan++] = kNumVoces + i;
+            }
         }
         hecho += chunk;
         ZonaFin(1);
 
         // Filter scan: a side whose peak stays within 1.0 is not worth filtering.
         ZonaInicio(3);
-        for (int k = 0; k < kNumVoces + kNumVocesVirtuales; k++) {
+        for (int j = 0; j < nsuenan; j++) {
+            const int k = suenan[j];
             filtraizq[k] = filtrader[k] = false;
-            const bool virt = k >= kNumVoces;
-            const int i = virt ? k - kNumVoces : k;
-            C_CanalMixer* v = virt ? DameCanalVirtual(i) : DameCanal(i);
-            if (!v || !v->filtroon || !(virt ? sonandov[i] : sonando[i])) continue;
-            const float* b = (virt ? BUFFERMIXERTEMPORALVIRTUAL[i] : BUFFERMIXERTEMPORAL[i]) + desp;
-            float picoi = 0.0f, picod = 0.0f;
-            for (int f = 0; f < chunk; f++) {
-                picoi = std::max(picoi, std::fabs(b[2 * f]));
-                picod = std::max(picod, std::fabs(b[2 * f + 1]));
-            }
+            C_CanalMixer* v = vozde[j];
+            if (!v->filtroon) continue;
+            float picoi, picod;
+            Picos(bufferde[j], chunk, picoi, picod);
             filtraizq[k] = picoi > 1.0f;
             filtrader[k] = picod > 1.0f;
         }
         ZonaFin(3);
 
         ZonaInicio(2);
-        for (int k = 0; k < kNumVoces + kNumVocesVirtuales; k++) {
-            if (!filtraizq[k] && !filtrader[k]) continue;
-            const bool virt = k >= kNumVoces;
-            const int i = virt ? k - kNumVoces : k;
-            C_CanalMixer* v = virt ? DameCanalVirtual(i) : DameCanal(i);
-            if (!v) continue;
-            float* b = (virt ? BUFFERMIXERTEMPORALVIRTUAL[i] : BUFFERMIXERTEMPORAL[i]) + desp;
-            // A filter that blew up is silenced and restarted rather than heard.
-            if (filtraizq[k] && v->filtroizq) {
-                v->filtroizq->Process(b, chunk);
-                if (NoFinito(b, chunk, 2)) {
-                    Ceros(b, chunk, 2);
-                    v->filtroizq->Reset();
+        {
+            // Every side to filter, grouped by the kind of its filter so that filters of one
+            // kind run side by side; each side's filter is independent of the others.
+            C_FiltroCanal* filtros[2 * (kNumVoces + kNumVocesVirtuales)];
+            float* datos[2 * (kNumVoces + kNumVocesVirtuales)];
+            int nf = 0;
+            for (int j = 0; j < nsuenan; j++) {
+                const int k = suenan[j];
+                C_CanalMixer* v = vozde[j];
+                if (filtraizq[k] && v->filtroizq) {
+                    filtros[nf] = v->filtroizq;
+                    datos[nf++] = bufferde[j];
+                }
+                if (filtrader[k] && v->filtroder) {
+                    filtros[nf] = v->filtroder;
+                    datos[nf++] = bufferde[j] + 1;
                 }
             }
-            if (filtrader[k] && v->filtroder) {
-                v->filtroder->Process(b + 1, chunk);
-                if (NoFinito(b + 1, chunk, 2)) {
-                    Ceros(b + 1, chunk, 2);
-                    v->filtroder->Reset();
+            C_FiltroCanal* grupo[2 * (kNumVoces + kNumVocesVirtuales)];
+            float* datosgrupo[2 * (kNumVoces + kNumVocesVirtuales)];
+            for (int tipo = 0; tipo < kNumBancoFiltros && nf > 0; tipo++) {
+                int ng = 0;
+                for (int i = 0; i < nf; i++) {
+                    if (filtros[i]->Lote() != tipo) continue;
+                    grupo[ng] = filtros[i];
+                    datosgrupo[ng++] = datos[i];
+                }
+                if (ng == 0) continue;
+                if (tipo == 0) {
+                    for (int i = 0; i < ng; i++) grupo[i]->Process(datosgrupo[i], chunk);
+                } else {
+                    ProcesaLote(grupo, datosgrupo, ng, chunk);
+                }
+            }
+            // A filter that blew up is silenced and restarted rather than heard.
+            for (int i = 0; i < nf; i++) {
+                if (NoFinito(datos[i], chunk, 2)) {
+                    Ceros(datos[i], chunk, 2);
+                    filtros[i]->Reset();
                 }
             }
         }
 
         // Synths render their chunk.
-        CSynth* synths[kMaxSynths] = {};
+        numsynths = 0;
         if (cancion) {
             for (int s = 0; s < kMaxSynths; s++) {
                 CSynth* sy = cancion->DameSynth(s);
                 if (!sy) continue;
-                synths[s] = sy;
+                synths[numsynths++] = sy;
                 std::memset(sy->buffer + desp, 0, sizeof(float) * 2 * static_cast<size_t>(chunk));
                 sy->SetOn(false);
                 sy->Process(sy->buffer + desp, chunk, 0);
@@ -376,13 +579,14 @@ bool C_Mixer::Mezcla(int frames) {
             for (int g = 0; g < 4; g++) {
                 bool senal = false;
                 float* bus = subgrupos[g] + desp;
-                for (int i = 0; i < numcanales && i < kNumVoces; i++) {
-                    C_CanalMixer* v = DameCanal(i);
-                    if (!v || !sonando[i] || v->muteinstr || !(v->mascarasubgrupos & (1u << g))) continue;
-                    APares(bus, BUFFERMIXERTEMPORAL[i] + desp, chunk, v->gain1, v->gain2, senal);
+                for (int j = 0; j < nsuenancanal; j++) {
+                    C_CanalMixer* v = vozde[j];
+                    if (v->muteinstr || !(v->mascarasubgrupos & (1u << g))) continue;
+                    APares(bus, bufferde[j], chunk, v->gain1, v->gain2, senal);
                 }
-                for (CSynth* sy : synths) {
-                    if (!sy || sy->muted || !sy->subgrupos[g]) continue;
+                for (int s = 0; s < numsynths; s++) {
+                    CSynth* sy = synths[s];
+                    if (sy->muted || !sy->subgrupos[g]) continue;
                     const float k = kEscala * 2.0f * sy->gain;
                     APares(bus, sy->buffer + desp, chunk, k * (1.0f - sy->balance), k * sy->balance, senal);
                 }
@@ -393,6 +597,41 @@ bool C_Mixer::Mezcla(int frames) {
 
         // Effect slots 0..7: sends in, process, routes and output.
         int mascaraef = 0;
+        // When no route can feed a slot, the voices' sends are added voice by voice (each
+        // bus still sums the voices in the same order) while the voice's values are in cache;
+        // a route writes over a later slot's bus, so with routes they go slot by slot.
+        bool enviosjuntos = false;
+        bool senalenvio[kNumSlotsEnvio] = {};
+        {
+            int activos = 0;
+            bool rutas = false;
+            for (int e = 0; e < kNumSlotsEnvio; e++) {
+                CEffect* ef = efectos[e];
+                if (!ef || !ef->on) continue;
+                activos |= 1 << e;
+                C_RutaEfecto* ruta = cancion ? cancion->DameRuta(e) : nullptr;
+                for (int j = 0; ruta && j < kNumRutas; j++) {
+                    const int t = ruta->destino[j];
+                    if (ruta->on[j] && t > e && t < kNumSlotsEnvio && efectos[t] && efectos[t]->on) rutas = true;
+                }
+            }
+            if (activos && !rutas) {
+                enviosjuntos = true;
+                bool ein[kNumSlotsEnvio] = {};
+                for (int e = 0; e < kNumSlotsEnvio; e++)
+                    if ((activos >> e) & 1) ein[e] = efectos[e]->IsStereoIn();
+                for (int j = 0; j < nsuenan; j++) {
+                    C_CanalMixer* v = vozde[j];
+                    if (v->muteinstr) continue;
+                    const uint32_t envios = v->mascaraenvios & static_cast<uint32_t>(activos);
+                    for (int e = 0; envios >> e; e++) {
+                        if (!((envios >> e) & 1)) continue;
+                        const float f = v->nivelesenvio[e] / kEscala;
+                        AEnvio(buses[e] + desp / 2, bufferde[j], chunk, f, f, ein[e], senalenvio[e]);
+                    }
+                }
+            }
+        }
         for (int e = 0; e < kNumSlotsEnvio; e++) {
             CEffect* ef = efectos[e];
             if (!ef || !ef->on) continue;
@@ -402,20 +641,19 @@ bool C_Mixer::Mezcla(int frames) {
             float* bus = buses[e] + desp / 2;
             bool senal = (mascaraef >> e) & 1;  // an earlier slot's route may have written it
 
-            for (int i = 0; i < numcanales && i < kNumVoces; i++) {
-                C_CanalMixer* v = DameCanal(i);
-                if (!v || !sonando[i] || v->muteinstr || !(v->mascaraenvios & (1u << e))) continue;
-                const float f = v->nivelesenvio[e] / kEscala;
-                AEnvio(bus, BUFFERMIXERTEMPORAL[i] + desp, chunk, f, f, ein, senal);
+            if (enviosjuntos) {
+                senal = senalenvio[e];
+            } else {
+                for (int j = 0; j < nsuenan; j++) {
+                    C_CanalMixer* v = vozde[j];
+                    if (v->muteinstr || !(v->mascaraenvios & (1u << e))) continue;
+                    const float f = v->nivelesenvio[e] / kEscala;
+                    AEnvio(bus, bufferde[j], chunk, f, f, ein, senal);
+                }
             }
-            for (int i = 0; i < numcanalesvirtuales && i < kNumVocesVirtuales; i++) {
-                C_CanalMixer* v = DameCanalVirtual(i);
-                if (!v || !sonandov[i] || v->muteinstr || !(v->mascaraenvios & (1u << e))) continue;
-                const float f = v->nivelesenvio[e] / kEscala;
-                AEnvio(bus, BUFFERMIXERTEMPORALVIRTUAL[i] + desp, chunk, f, f, ein, senal);
-            }
-            for (CSynth* sy : synths) {
-                if (!sy || sy->muted || !sy->envios[e].on) continue;
+            for (int s = 0; s < numsynths; s++) {
+                CSynth* sy = synths[s];
+                if (sy->muted || !sy->envios[e].on) continue;
                 const float f = sy->envios[e].nivel;
                 AEnvio(bus, sy->buffer + desp, chunk, f, f, ein, senal);
             }
@@ -503,18 +741,14 @@ bool C_Mixer::Mezcla(int frames) {
         ZonaInicio(4);
         float* m = BUFFER_MEZCLA + desp;
         bool hay = true;  // the master block is cleared, so every contribution adds
-        for (int i = 0; i < numcanales && i < kNumVoces; i++) {
-            C_CanalMixer* v = DameCanal(i);
-            if (!v || !sonando[i] || !v->waveout || v->muteinstr) continue;
-            APares(m, BUFFERMIXERTEMPORAL[i] + desp, chunk, v->gain1, v->gain2, hay);
+        for (int j = 0; j < nsuenan; j++) {
+            C_CanalMixer* v = vozde[j];
+            if (!v->waveout || v->muteinstr) continue;
+            APares(m, bufferde[j], chunk, v->gain1, v->gain2, hay);
         }
-        for (int i = 0; i < numcanalesvirtuales && i < kNumVocesVirtuales; i++) {
-            C_CanalMixer* v = DameCanalVirtual(i);
-            if (!v || !sonandov[i] || !v->waveout || v->muteinstr) continue;
-            APares(m, BUFFERMIXERTEMPORALVIRTUAL[i] + desp, chunk, v->gain1, v->gain2, hay);
-        }
-        for (CSynth* sy : synths) {
-            if (!sy || sy->muted || !sy->waveout) continue;
+        for (int s = 0; s < numsynths; s++) {
+            CSynth* sy = synths[s];
+            if (sy->muted || !sy->waveout) continue;
             const float k = kEscala * 2.0f * sy->gain;
             const float fi = k * (1.0f - sy->balance), fd = k * sy->balance;
             const float* o = sy->buffer + desp;
@@ -561,9 +795,11 @@ bool C_Mixer::Mezcla(int frames) {
         std::memcpy(buses[e], BUFFER_MEZCLA, sizeof(float) * static_cast<size_t>(frames));
     }
 
-    const uint32_t ahora = System::GetTickCount();
-    for (int d = 0; d < kNumDriversMIDI; d++)
-        if (midiout[d]) midiout[d]->SendTailMessages(ahora);
+    if (nummidiout > 0) {
+        const uint32_t ahora = System::GetTickCount();
+        for (int d = 0; d < nummidiout; d++)
+            if (midiout[d]) midiout[d]->SendTailMessages(ahora);
+    }
 
     ZonaInicio(96);
     const float amp = amplificacion;

@@ -120,6 +120,7 @@ int C_Mixer::Init(int kind, char device, void* vent, void (*func)(), IExitEmerge
             continue;
         }
         midiout[i] = d;
+        nummidiout = static_cast<int>(i) + 1;
         if (d->Init(i) != 0) {
             Log.printf("* ERROR: Starting MIDIOut (%i)\n", static_cast<int>(i));
             continue;
@@ -168,6 +169,7 @@ void C_Mixer::UnInit() {
         delete d;
         d = nullptr;
     }
+    nummidiout = 0;
     for (CDrvMidiIn*& d : midiin) {
         delete d;
         d = nullptr;

@@ -326,6 +326,7 @@ private:
     int rate = 44100;
     C_DriverSnd* driver = nullptr;
     C_DrvMIDIOut* midiout[kNumDriversMIDI] = {};
+    int nummidiout = 0;  // midiout[nummidiout..] are all empty: the block's tail loop stops there
     CCPUScan* cpuscan = nullptr;
     int numcanales = 0;
     int numcanalesvirtuales = 0;

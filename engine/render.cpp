@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/cancion.h"
 #include "engine/m3saver.h"
@@ -109,32 +112,79 @@ void CSaverSongWAV::GrabaCabecera() {
 
 bool CSaverSongWAV::Anyade(const float* m, int nframes) {
     const size_t bytesvalor = datos.bits / 8;
-    const size_t nvalores = static_cast<size_t>(nframes) * 2;
+    const size_t nvalores = static_cast<size_t>(std::clamp(nframes, 0, kFramesBloque)) * 2;
     const uint64_t bytes = nvalores * bytesvalor;
     if (uint64_t(tamdatos) + bytes > g_limiteDatos) {
         error = "The rendered song would be larger than a WAV file can hold (4 GiB)";
         return false;
     }
-    std::vector<uint8_t>& d = escritor.Datos();
-    size_t p = d.size();
-    d.resize(p + static_cast<size_t>(bytes));
-    uint8_t* o = d.data() + p;
-    for (size_t i = 0; i < nvalores; i++) {
-        const float v = m[i] == m[i] ? m[i] : 0.0f;
-        if (bytesvalor == 1) {
+    // Values are rounded half away from zero, as lround does: a float below 32768 plus 0.5 is
+    // exact in a double, and truncation then gives the rounded value.
+    uint8_t trozo[kFramesBloque * 2 * 4];
+    uint8_t* o = trozo;
+    if (bytesvalor == 2) {
+        int16_t valores[kFramesBloque * 2];
+        size_t i = 0;
+#if defined(__SSE2__)
+        // Four values at a time, the same steps as below: NaN to 0, clamp, half away from zero
+        // in doubles, truncate.
+        const __m128 bajo = _mm_set1_ps(-32768.0f), alto = _mm_set1_ps(32767.0f);
+        const __m128d medio = _mm_set1_pd(0.5), signo = _mm_set1_pd(-0.0);
+        for (; i + 8 <= nvalores; i += 8) {
+            __m128i enteros[2];
+            for (int g = 0; g < 2; g++) {
+                __m128 v = _mm_loadu_ps(m + i + 4 * g);
+                v = _mm_and_ps(v, _mm_cmpord_ps(v, v));
+                v = _mm_min_ps(_mm_max_ps(v, bajo), alto);
+                const __m128d d0 = _mm_cvtps_pd(v);
+                const __m128d d1 = _mm_cvtps_pd(_mm_movehl_ps(v, v));
+                const __m128i i0 = _mm_cvttpd_epi32(_mm_add_pd(d0, _mm_or_pd(medio, _mm_and_pd(d0, signo))));
+                const __m128i i1 = _mm_cvttpd_epi32(_mm_add_pd(d1, _mm_or_pd(medio, _mm_and_pd(d1, signo))));
+                enteros[g] = _mm_unpacklo_epi64(i0, i1);
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(valores + i), _mm_packs_epi32(enteros[0], enteros[1]));
+        }
+#endif
+        for (; i < nvalores; i++) {
+            float v = m[i] == m[i] ? m[i] : 0.0f;
+            v = v < -32768.0f ? -32768.0f : v;
+            v = v > 32767.0f ? 32767.0f : v;
+            const double d = static_cast<double>(v);
+            valores[i] = static_cast<int16_t>(static_cast<int32_t>(d + std::copysign(0.5, d)));
+        }
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        std::memcpy(o, valores, nvalores * 2);
+#else
+        for (size_t i = 0; i < nvalores; i++) {
+            const uint16_t u = static_cast<uint16_t>(valores[i]);
+            o[2 * i] = static_cast<uint8_t>(u);
+            o[2 * i + 1] = static_cast<uint8_t>(u >> 8);
+        }
+#endif
+    } else if (bytesvalor == 1) {
+        for (size_t i = 0; i < nvalores; i++) {
+            const float v = m[i] == m[i] ? m[i] : 0.0f;
             // Loud peaks stop at the ends of the byte instead of wrapping round to the other.
-            const long x = std::lround(v / 256.0f + 128.0f);
-            *o++ = static_cast<uint8_t>(std::clamp(x, 0L, 255L));
-        } else if (bytesvalor == 2) {
-            const long x = std::lround(std::clamp(v, -32768.0f, 32767.0f));
-            const uint16_t u = static_cast<uint16_t>(static_cast<int16_t>(x));
-            *o++ = static_cast<uint8_t>(u);
-            *o++ = static_cast<uint8_t>(u >> 8);
-        } else {
+            const float f = v / 256.0f + 128.0f;
+            const long x = f == f ? std::lround(std::clamp(f, -1.0f, 256.0f)) : 0L;
+            o[i] = static_cast<uint8_t>(std::clamp(x, 0L, 255L));
+        }
+    } else {
+        for (size_t i = 0; i < nvalores; i++) {
+            const float v = m[i] == m[i] ? m[i] : 0.0f;
             const double x = std::clamp(std::round(double(v) * 65536.0), double(INT32_MIN), double(INT32_MAX));
             const uint32_t u = static_cast<uint32_t>(static_cast<int32_t>(x));
             for (int k = 0; k < 4; k++) *o++ = static_cast<uint8_t>(u >> (8 * k));
         }
+    }
+    if (salidafichero) {
+        if (!salidafichero->Escribe(trozo, static_cast<size_t>(bytes))) {
+            error = "The WAV file could not be written";
+            return false;
+        }
+    } else {
+        std::vector<uint8_t>& d = escritor.Datos();
+        d.insert(d.end(), trozo, trozo + bytes);
     }
     tamdatos += static_cast<uint32_t>(bytes);
     frames += static_cast<uint64_t>(nframes);
@@ -195,33 +245,57 @@ bool CSaverSongWAV::GrabaRAW() {
 
 int CSaverSongWAV::Renderiza(C_Cancion* song, TData* data, std::vector<uint8_t>& salida) {
     salida.clear();
-    error.clear();
-    frames = 0;
-    repeticion = false;
+    const int r = Render(song, data, nullptr);
+    if (r == 0) salida = std::move(escritor.Datos());
+    escritor = CEscritorBytes();
+    return r;
+}
+
+bool CSaverSongWAV::Valida(C_Cancion* song, const TData* data) {
     if (!data) {
         error = "No render setting was given";
-        return 1;
+        return false;
     }
     if (data->rate < kMinRate || data->rate > kMaxRate) {
         error = "The render rate must be between 1000 and 768000 Hz";
-        return 1;
+        return false;
     }
     if (data->bits != 8 && data->bits != 16 && data->bits != 32) {
         error = "A render writes 8, 16 or 32 bits per value";
-        return 1;
+        return false;
     }
     C_SndPlayer* sp = m_pSndPlayer;
     if (!sp || !sp->DameCancionActiva()) {
         error = "There is no song to render";
-        return 1;
+        return false;
     }
     if (song && song != sp->DameCancionActiva()) {
         error = "Only the song being played can be rendered";
-        return 1;
+        return false;
     }
+    return true;
+}
+
+int CSaverSongWAV::Render(C_Cancion* song, TData* data, CFicheroTemporal* fichero) {
+    error.clear();
+    frames = 0;
+    repeticion = false;
+    salidafichero = nullptr;
+    if (!Valida(song, data)) return 1;
+    C_SndPlayer* sp = m_pSndPlayer;
     cancion = sp->DameCancionActiva();
     datos = *data;
     escritor = CEscritorBytes();
+    GrabaCabecera();
+    if (fichero) {
+        // The header goes first with its sizes at 0; they are written over at the end.
+        if (!fichero->Escribe(escritor.Datos().data(), escritor.Datos().size())) {
+            error = "The WAV file could not be written";
+            return 1;
+        }
+        escritor = CEscritorBytes();
+        salidafichero = fichero;
+    }
 
     const int rateanterior = sp->DameMixer()->DameHz();
     sp->SetSampleRate(static_cast<int>(datos.rate));
@@ -231,22 +305,32 @@ int CSaverSongWAV::Renderiza(C_Cancion* song, TData* data, std::vector<uint8_t>&
     sp->Play(0);
     sp->PonBloquearEndSong(true);
 
-    GrabaCabecera();
     const bool ok = GrabaRAW();
 
     sp->PonBloquearEndSong(false);
     sp->Stop(false, 1);
     sp->SetSampleRate(rateanterior);
+    salidafichero = nullptr;
     if (!ok) {
         escritor = CEscritorBytes();
         return 1;
     }
 
     tamriff = 36 + tamdatos;
-    escritor.ParcheaU32(40, tamdatos);
-    escritor.ParcheaU32(4, tamriff);
-    salida = std::move(escritor.Datos());
-    escritor = CEscritorBytes();
+    if (fichero) {
+        uint8_t t[4];
+        for (int i = 0; i < 4; i++) t[i] = static_cast<uint8_t>(tamdatos >> (8 * i));
+        bool escrito = fichero->EscribeEn(40, t, 4);
+        for (int i = 0; i < 4; i++) t[i] = static_cast<uint8_t>(tamriff >> (8 * i));
+        escrito = escrito && fichero->EscribeEn(4, t, 4);
+        if (!escrito) {
+            error = "The WAV file could not be written";
+            return 1;
+        }
+    } else {
+        escritor.ParcheaU32(40, tamdatos);
+        escritor.ParcheaU32(4, tamriff);
+    }
     return 0;
 }
 
@@ -255,9 +339,16 @@ int CSaverSongWAV::Save(const char* path, C_Cancion* song, TData* data) {
         error = "No file name was given";
         return 1;
     }
-    std::vector<uint8_t> fichero;
-    if (Renderiza(song, data, fichero) != 0) return 1;
-    if (!GuardaFicheroSeguro(path, fichero)) {
+    // Settings and song are checked before anything touches the file system.
+    error.clear();
+    if (!Valida(song, data)) return 1;
+    CFicheroTemporal fichero;
+    if (!fichero.Abre(path)) {
+        error = "The WAV file could not be written";
+        return 1;
+    }
+    if (Render(song, data, &fichero) != 0) return 1;  // the temporary file goes with fichero
+    if (!fichero.Termina()) {
         error = "The WAV file could not be written";
         return 1;
     }

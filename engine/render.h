@@ -31,8 +31,8 @@ public:
     // Largest data size the 32-bit size fields of a WAV file can describe (RIFF size = 36 + it).
     static constexpr uint64_t kMaxDatosWAV = 0xFFFFFFFFull - 36;
 
-    // Renders the replayer's active song (song must be that song, or null for it) into path.
-    // 0 on success. 1, with nothing written and the old file kept, when the setting is missing
+    // Renders the replayer's active song (song must be that song, or null for it) into path,
+    // streaming into a temporary file that replaces the target once complete. 0 on success. 1, with nothing written and the old file kept, when the setting is missing
     // or out of range, there is no replayer or song, the file would exceed what a WAV file can
     // describe, or it cannot be written. The replayer is left stopped at its old rate.
     int Save(const char* path, C_Cancion* song, TData* data);
@@ -55,10 +55,16 @@ public:
     static void PonLimiteDatos(uint64_t bytes);
 
 private:
-    // Converts and appends frames of the mixing buffer; false when the limit would be passed.
+    // Converts and appends frames of the mixing buffer to the file or to memory; false when the
+    // limit would be passed or the file cannot be written.
     bool Anyade(const float* mezcla, int nframes);
+    // Checks the setting and the song; false with the reason in error.
+    bool Valida(C_Cancion* song, const TData* data);
+    // The render behind Save (into fichero) and Renderiza (into memory).
+    int Render(C_Cancion* song, TData* data, CFicheroTemporal* fichero);
 
     C_Cancion* cancion = nullptr;
+    CFicheroTemporal* salidafichero = nullptr;
     CEscritorBytes escritor;
     TData datos;
     uint32_t tamriff = 0;

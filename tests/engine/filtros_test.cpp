@@ -604,3 +604,49 @@ TEST(FiltroCanal, LowSelfSurvivesAbsurdKnobs) {
 }
 
 }  // namespace
+
+namespace {
+
+// Filters of every kind run side by side give, bit for bit, what each one's Process gives:
+// outputs, the state carried into the next block, the reset of a state that stopped being
+// finite, and the values between the filtered ones left alone. Counts around the vector width.
+TEST(FiltroCanal, SideBySideEqualsEachFilterAlone) {
+    for (int kind = 1; kind <= 8; kind++) {
+        for (int n : {1, 3, 4, 5, 8, 9, 17}) {
+            std::vector<Filtro> solos, lote;
+            std::vector<std::vector<float>> a, b;
+            for (int i = 0; i < n; i++) {
+                const float cutoff = 200.0f + 700.0f * static_cast<float>(i);
+                const float q = 0.3f + 0.06f * static_cast<float>(i % 11);
+                solos.push_back(CreaAjustado(kind, cutoff, q));
+                lote.push_back(CreaAjustado(kind, cutoff, q));
+                std::vector<float> d(2 * 1500);
+                for (size_t k = 0; k < d.size(); k++)
+                    d[k] = k % 2 ? kRight : 9000.0f * std::sin(0.01f * static_cast<float>(k * (i + 1)) + i);
+                // One filter gets an infinite value: its state must end reset in both runs.
+                if (i == 2) d[2 * 700] = std::numeric_limits<float>::infinity();
+                a.push_back(d);
+                b.push_back(d);
+            }
+            for (int bloque = 0; bloque < 2; bloque++) {
+                std::vector<C_FiltroCanal*> fs;
+                std::vector<float*> ds;
+                for (int i = 0; i < n; i++) {
+                    solos[i]->Process(a[i].data() + bloque * 1400, bloque ? 100 : 1400);
+                    fs.push_back(lote[i].get());
+                    ds.push_back(b[i].data() + bloque * 1400);
+                }
+                ASSERT_EQ(fs[0]->Lote(), kind);
+                ProcesaLote(fs.data(), ds.data(), n, bloque ? 100 : 1400);
+            }
+            for (int i = 0; i < n; i++)
+                for (size_t k = 0; k < a[i].size(); k++) {
+                    const bool igual = a[i][k] == b[i][k] || (std::isnan(a[i][k]) && std::isnan(b[i][k]));
+                    ASSERT_TRUE(igual) << "kind " << kind << " n " << n << " filter " << i << " value " << k;
+                }
+        }
+    }
+    EXPECT_EQ(Crea(0)->Lote(), 0);
+}
+
+}  // namespace

@@ -476,6 +476,36 @@ TEST_F(Render, ARenderLargerThanAWAVCanHoldIsRefusedCleanly) {
     EXPECT_EQ(saver.Save(p.c_str(), nullptr, &d), 1);
 }
 
+TEST_F(Render, TheFileWrittenAsItMixesEqualsTheRenderInMemory) {
+    C_Cancion* c = Cancion({16, 8}, {0, 1, 0}, 3);
+    Instrumento(c, Seno(64, 20000.0f));
+    for (int ch = 0; ch < 4; ch++)
+        for (int fila = ch; fila < 16; fila += 5) Celda(c, 0, ch, fila, static_cast<uint8_t>(30 + 7 * ch + fila), 1);
+    Carpeta dir;
+    const std::string p = dir.Ruta("song.wav");
+    for (uint32_t bits : {8u, 16u, 32u}) {
+        Escribe(p, {1, 2, 3});
+        ASSERT_EQ(Renderiza(kRate, bits), 0) << saver.DameError();
+        const uint64_t enmemoria = saver.DameFrames();
+        CSaverSongWAV::TData d;
+        d.bits = bits;
+        ASSERT_EQ(saver.Save(p.c_str(), nullptr, &d), 0) << saver.DameError();
+        EXPECT_EQ(saver.DameFrames(), enmemoria) << bits;
+        EXPECT_GT(enmemoria, 8192u) << bits;
+        EXPECT_EQ(Lee(p), fichero) << bits;
+        EXPECT_EQ(dir.Entradas(), 1) << bits;
+    }
+    // A disk that fills up in the middle of the data keeps the last complete file.
+    const std::vector<uint8_t> anterior = Lee(p);
+    SimulaDiscoLlenoTrasBytes(50000);
+    CSaverSongWAV::TData d;
+    EXPECT_EQ(saver.Save(p.c_str(), nullptr, &d), 1);
+    SimulaDiscoLlenoTrasBytes(-1);
+    EXPECT_EQ(Lee(p), anterior);
+    EXPECT_EQ(dir.Entradas(), 1);
+    EXPECT_EQ(sp->DamePlay(), 0);
+}
+
 TEST_F(Render, AFullDiskKeepsTheOldFile) {
     Cancion({4}, {0});
     Carpeta dir;
