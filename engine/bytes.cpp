@@ -265,84 +265,47 @@ const char* DameErrorGuardado() { return t_errorGuardado.c_str(); }
 void OlvidaErrorGuardado() { t_errorGuardado.clear(); }
 
 bool GuardaFicheroSeguro(const char* path, const uint8_t* datos, size_t tam) {
-    t_errorGuardado.clear();
-    if (!path || !*path) return Falla("No file name was given");
-    std::string destino;
-    if (!ResuelveEnlaces(path, destino)) return Falla("The file is a link that leads nowhere");
-    struct stat viejo;
-    const bool existe = stat(destino.c_str(), &viejo) == 0;
-    if (existe && S_ISDIR(viejo.st_mode)) return Falla("A folder of that name is in the way");
-    if (existe && SoloLectura(destino, viejo)) return Falla("The file is read-only");
-    // What killed saves of this target left behind; a save in progress elsewhere would lose its
-    // temporary file here, but two writers of one file lose one of the saves anyway.
-    BorraRestos(destino);
-
-    // Same folder as the target, so the rename cannot cross file systems.
-    std::string temporal = destino + ".tmpXXXXXX";
-    std::vector<char> plantilla(temporal.begin(), temporal.end());
-    plantilla.push_back('\0');
-    const int fd = mkstemp(plantilla.data());
-    if (fd < 0) return Falla(errno == EACCES || errno == EROFS ? "The folder is read-only" : "The file could not be created");
-    temporal.assign(plantilla.data());
-    FILE* f = fdopen(fd, "wb");
-    if (!f) {
-        close(fd);
-        std::remove(temporal.c_str());
-        return Falla("The file could not be created");
-    }
-    size_t escribir = tam;
-    bool ok = true;
-    if (g_limiteDisco >= 0 && static_cast<unsigned long long>(g_limiteDisco) < tam) {
-        escribir = static_cast<size_t>(g_limiteDisco);
-        ok = false;
-    }
-    if (escribir && std::fwrite(datos, 1, escribir, f) != escribir) ok = false;
-    if (std::fflush(f) != 0) ok = false;
-    if (ok && fsync(fileno(f)) != 0) ok = false;
-    // mkstemp creates the file readable by its owner only: an existing file keeps its own mode
-    // (and, where we may, its owner), a new one gets the usual permissions.
-    if (ok) {
-        mode_t modo;
-        if (existe) {
-            modo = viejo.st_mode & 07777;
-            if (fchown(fileno(f), viejo.st_uid, viejo.st_gid) != 0) {
-                // Only root may give a file away; anyone else keeps it as their own.
-            }
-        } else {
-            const mode_t m = umask(0);
-            umask(m);
-            modo = 0666 & ~m;
-        }
-        if (fchmod(fileno(f), modo) != 0) ok = false;
-    }
-    if (std::fclose(f) != 0) ok = false;
-    if (ok && std::rename(temporal.c_str(), destino.c_str()) != 0) ok = false;
-    if (!ok) {
-        std::remove(temporal.c_str());
-        return Falla("The file could not be written (is the disk full?)");
-    }
-    return true;
+    CFicheroTemporal f;
+    return f.Abre(path) && f.Escribe(datos, tam) && f.Termina();
 }
 
 // ---------------------------------------------------------------------------------------------
 
 bool CFicheroTemporal::Abre(const char* path) {
     Descarta();
-    if (!path || !*path) return false;
-    destino = path;
+    t_errorGuardado.clear();
+    if (!path || !*path) return Falla("No file name was given");
+    if (!ResuelveEnlaces(path, destino)) return Falla("The file is a link that leads nowhere");
+    struct stat viejo;
+    existia = stat(destino.c_str(), &viejo) == 0;
+    if (existia && S_ISDIR(viejo.st_mode)) return Falla("A folder of that name is in the way");
+    if (existia && SoloLectura(destino, viejo)) return Falla("The file is read-only");
+    if (existia) {
+        modo = viejo.st_mode & 07777;
+        uid = viejo.st_uid;
+        gid = viejo.st_gid;
+    } else {
+        const mode_t m = umask(0);
+        umask(m);
+        modo = 0666 & ~m;
+    }
+    // What killed saves of this target left behind; a save in progress elsewhere would lose its
+    // temporary file here, but two writers of one file lose one of the saves anyway.
+    BorraRestos(destino);
+
     // Same folder as the target, so the rename cannot cross file systems.
     std::string t = destino + ".tmpXXXXXX";
     std::vector<char> plantilla(t.begin(), t.end());
     plantilla.push_back('\0');
     const int fd = mkstemp(plantilla.data());
-    if (fd < 0) return false;
+    if (fd < 0) return Falla(errno == EACCES || errno == EROFS ? "The folder is read-only" : "The file could not be created");
     temporal.assign(plantilla.data());
     f = fdopen(fd, "wb");
     if (!f) {
         close(fd);
         std::remove(temporal.c_str());
         temporal.clear();
-        return false;
+        return Falla("The file could not be created");
     }
     // Large pieces: a render writes a few kilobytes at a time. The buffer must be our own: the
     // C library keeps its default size when it is given none.
@@ -364,6 +327,7 @@ bool CFicheroTemporal::Escribe(const void* datos, size_t n) {
     }
     if (escribir && std::fwrite(datos, 1, escribir, f) != escribir) ok = false;
     escritos += escribir;
+    if (!ok) Falla("The file could not be written (is the disk full?)");
     return ok;
 }
 
@@ -373,6 +337,7 @@ bool CFicheroTemporal::EscribeEn(uint64_t en, const void* datos, size_t n) {
     if (std::fseek(f, static_cast<long>(en), SEEK_SET) != 0 || std::fwrite(datos, 1, n, f) != n ||
         std::fseek(f, 0, SEEK_END) != 0)
         ok = false;
+    if (!ok) Falla("The file could not be written (is the disk full?)");
     return ok;
 }
 
@@ -380,20 +345,21 @@ bool CFicheroTemporal::Termina() {
     if (!f) return false;
     if (std::fflush(f) != 0) ok = false;
     if (ok && fsync(fileno(f)) != 0) ok = false;
+    // mkstemp creates the file readable by its owner only: an existing file keeps its own mode
+    // (and, where we may, its owner), a new one gets the usual permissions.
+    if (ok && existia && fchown(fileno(f), uid, gid) != 0) {
+        // Only root may give a file away; anyone else keeps it as their own.
+    }
+    if (ok && fchmod(fileno(f), modo) != 0) ok = false;
     if (std::fclose(f) != 0) ok = false;
     f = nullptr;
-    // mkstemp creates the file readable by its owner only; give it the usual permissions.
-    if (ok) {
-        const mode_t m = umask(0);
-        umask(m);
-        if (chmod(temporal.c_str(), 0666 & ~m) != 0) ok = false;
-    }
     if (ok && std::rename(temporal.c_str(), destino.c_str()) != 0) ok = false;
     if (!ok) std::remove(temporal.c_str());
     temporal.clear();
     const bool r = ok;
     ok = false;
-    return r;
+    if (!r) return Falla("The file could not be written (is the disk full?)");
+    return true;
 }
 
 void CFicheroTemporal::Descarta() {

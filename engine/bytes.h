@@ -103,9 +103,11 @@ void OlvidaErrorGuardado();
 void SimulaDiscoLlenoTrasBytes(long long bytes);
 
 // A file written piece by piece into a temporary file in the target's folder and renamed over
-// the target by Termina, for output too large to keep in memory. Every write is checked; any
-// failure, or destruction without Termina, removes the temporary file and leaves the old file
-// as it was. The full-disk test hook counts the bytes written here too.
+// the target by Termina, for output too large to keep in memory; GuardaFicheroSeguro is one
+// write through it, so both treat targets alike (read-only, links, mode, leftovers). Every write
+// is checked; any failure, or destruction without Termina, removes the temporary file and leaves
+// the old file as it was, with the reason in DameErrorGuardado. The full-disk test hook counts
+// the bytes written here too.
 class CFicheroTemporal {
 public:
     CFicheroTemporal() = default;
@@ -128,4 +130,7 @@ private:
     std::string destino, temporal;
     uint64_t escritos = 0;
     bool ok = false;
+    // What the replaced file had, to give the new one.
+    bool existia = false;
+    uint32_t modo = 0, uid = 0, gid = 0;
 };
