@@ -291,6 +291,23 @@ TEST(EffectDLL, CallSequenceAndBufferConvention) {
     CierraBiblioteca(h);
 }
 
+#if defined(_WIN32)
+// Hosts that bind by number find the same three functions as those that bind by name.
+TEST(EffectDLL, ExportsCarryTheNumbersOneTwoThree) {
+    for (const char* lib : {"fx_flanger", "fx_chorus", "fx_echo", "fx_delay"}) {
+        HMODULE h = LoadLibraryA(Ruta(lib).c_str());
+        ASSERT_TRUE(h) << lib;
+        const char* const nombres[] = {"GetVexorFXVersion", "CreateVexorFX", "DestroyVexorFX"};
+        for (int i = 0; i < 3; i++) {
+            FARPROC porNombre = GetProcAddress(h, nombres[i]);
+            EXPECT_NE(porNombre, nullptr) << lib << " " << nombres[i];
+            EXPECT_EQ(GetProcAddress(h, MAKEINTRESOURCEA(i + 1)), porNombre) << lib << " " << nombres[i];
+        }
+        FreeLibrary(h);
+    }
+}
+#endif
+
 TEST(PluginPaths, StoredPathsAreReducedToAFileName) {
     struct Caso {
         const char* guardado;
