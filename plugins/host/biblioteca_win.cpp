@@ -9,9 +9,18 @@ std::atomic<int> abiertas{0};
 }
 
 void* AbreBiblioteca(const char* ruta) {
-    if (!ruta) return nullptr;
-    // The library's own folder first for its dependencies, never the current folder.
-    HMODULE h = LoadLibraryExA(ruta, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!ruta || !*ruta) return nullptr;
+    // Always a full path: a bare or relative name is taken from the current folder as the user
+    // meant it, never looked up along the system's search order.
+    char completa[4 * MAX_PATH];
+    const DWORD n = GetFullPathNameA(ruta, sizeof completa, completa, nullptr);
+    if (n == 0 || n >= sizeof completa) return nullptr;
+    // Its own dependencies from its own folder and the system's, not from the current folder.
+    HMODULE h = LoadLibraryExA(completa, nullptr, 0x00000100 /* LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR */ |
+                                                      0x00001000 /* LOAD_LIBRARY_SEARCH_DEFAULT_DIRS */);
+    // Systems without those flags refuse them as a parameter error.
+    if (!h && GetLastError() == ERROR_INVALID_PARAMETER)
+        h = LoadLibraryExA(completa, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (h) abiertas++;
     return reinterpret_cast<void*>(h);
 }

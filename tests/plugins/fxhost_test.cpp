@@ -308,6 +308,23 @@ TEST(EffectDLL, ExportsCarryTheNumbersOneTwoThree) {
 }
 #endif
 
+TEST(PluginPaths, LibrariesLoadAfterTheSearchIsNarrowedAtStartUp) {
+    PreparaCargaBibliotecas();
+    Efecto e = Carga("fx_chorus");
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->GetName(), "V@xor Simple Chorus");
+    // A bare name is the current folder's file, as picked, not a search.
+    char cwd[4096];
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    ASSERT_EQ(chdir(CarpetaPlugins().c_str()), 0);
+    const std::string nombre = std::string("fx_echo") + kExt;
+#if defined(_WIN32)
+    Efecto aqui(LoadEffect(nombre.c_str(), 44100));
+    EXPECT_TRUE(aqui);
+#endif
+    EXPECT_EQ(chdir(cwd), 0);
+}
+
 TEST(PluginPaths, StoredPathsAreReducedToAFileName) {
     struct Caso {
         const char* guardado;
