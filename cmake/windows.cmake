@@ -20,6 +20,9 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh --wine
 if(VX_WIN_TESTS_ONLY)
   enable_testing()
   set(VX_WIN_TESTS_REGISTER ON)
+  # The effect libraries beside the host tests, which find them from their own folder.
+  set(VX_FX_OUTPUT_DIR ${CMAKE_BINARY_DIR}/tests/win/Plugins)
+  add_subdirectory(plugins)
   add_subdirectory(tests/win)
   return()
 endif()
@@ -55,12 +58,15 @@ else()
     STEP_TARGETS build)
 endif()
 add_subdirectory(assets)
+# The audio effect libraries.
+add_subdirectory(plugins)
 
 # The layout a user receives: cmake --install build-win --prefix build-win/dist.
 install(FILES ${CMAKE_BINARY_DIR}/run/V@xor.dat ${CMAKE_BINARY_DIR}/run/V@xor.cfg ${CMAKE_BINARY_DIR}/run/Keyb.cfg
   DESTINATION .)
 install(FILES ${CMAKE_BINARY_DIR}/run/Skins/Default.vqs DESTINATION Skins)
 install(DIRECTORY DESTINATION ${VX_DIST_PLUGINS_DIR})
+install(TARGETS ${VX_FX_LIBRERIAS} LIBRARY DESTINATION ${VX_DIST_PLUGINS_DIR} RUNTIME DESTINATION ${VX_DIST_PLUGINS_DIR})
 
 if(VX_BUILD_TESTS)
   # The same tests built 32-bit, only to show that the deliverables' code links in that layout:

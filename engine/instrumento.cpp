@@ -231,7 +231,8 @@ bool C_Instrumento::LoadSynth(const char* path, int rate) {
     // The old synth goes first: the mixing is stopped by the caller, and a failed load must not
     // leave the instrument playing a synth the user meant to replace.
     delete synth;
-    synth = ::LoadSynth(path, rate);
+    // The path comes from a song or instrument file: only the trusted plug-in folders count.
+    synth = ::LoadSynthGuardado(path, rate);
     tipo = synth ? 1 : 0;
     return synth == nullptr;
 }

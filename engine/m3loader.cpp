@@ -58,20 +58,11 @@ std::string NombreFichero(const std::string& path) {
     return barra == std::string::npos ? path : path.substr(barra + 1);
 }
 
-// Plug-ins are looked up by the stored path first and then by its file name alone.
-CEffect* CargaEfecto(const std::string& path, int rate) {
-    CEffect* e = LoadEffect(path.c_str(), rate);
-    const std::string nombre = NombreFichero(path);
-    if (!e && nombre != path) e = LoadEffect(nombre.c_str(), rate);
-    return e;
-}
+// A library named by the file is looked up by its file name in the trusted plug-in folders
+// only; the stored path itself is kept as it was.
+CEffect* CargaEfecto(const std::string& path, int rate) { return LoadEffectGuardado(path.c_str(), rate); }
 
-CSynth* CargaSynth(const std::string& path, int rate) {
-    CSynth* s = LoadSynth(path.c_str(), rate);
-    const std::string nombre = NombreFichero(path);
-    if (!s && nombre != path) s = LoadSynth(nombre.c_str(), rate);
-    return s;
-}
+CSynth* CargaSynth(const std::string& path, int rate) { return LoadSynthGuardado(path.c_str(), rate); }
 
 bool EmpiezaPor(const uint8_t* datos, size_t tam, const char* magia) {
     const size_t n = std::strlen(magia);

@@ -6,3 +6,7 @@
 CEffect* LoadEffect(const char*, int) { return nullptr; }
 
 CSynth* LoadSynth(const char*, int) { return nullptr; }
+
+CEffect* LoadEffectGuardado(const char*, int) { return nullptr; }
+
+CSynth* LoadSynthGuardado(const char*, int) { return nullptr; }

@@ -105,3 +105,7 @@ public:
 // build hosts plug-ins: elsewhere both always answer null.
 CEffect* LoadEffect(const char* path, int rate);
 CSynth* LoadSynth(const char* path, int rate);
+// The same for a path read from a song or instrument file: the library is looked up by its file
+// name in the trusted plug-in folders only (plugins/host/rutasplugin.h).
+CEffect* LoadEffectGuardado(const char* path, int rate);
+CSynth* LoadSynthGuardado(const char* path, int rate);
