@@ -145,11 +145,26 @@ int AnchoTexto(const std::string& t, const Letra& f, int escala) {
     return t.empty() ? 0 : (static_cast<int>(t.size()) * f.avance - 1) * escala;
 }
 
+// The fonts draw '+' as the middle of the pattern's key-off bar, so a label's plus sign is
+// drawn here: a cross through the middle of the small letters, where the font's '-' lies.
+void EscribeMas(CLienzo& l, int x0, int y, Rgb c, const Letra& f, int escala) {
+    const int medio = f.alto >= 7 ? 3 : 2;  // the '-' row of the 5 x 7 and 3 x 5 fonts
+    const int brazo = f.ancho / 2;
+    for (int g = -brazo; g <= brazo; ++g) {
+        Relleno(l, x0 + (brazo + g) * escala, y + medio * escala, escala, escala, c);
+        Relleno(l, x0 + brazo * escala, y + (medio + g) * escala, escala, escala, c);
+    }
+}
+
 // (x, y) is the top of the capitals.
 void Escribe(CLienzo& l, int x, int y, const std::string& t, Rgb c, const Letra& f = Letra57(), int escala = 1) {
     for (size_t i = 0; i < t.size(); ++i) {
         const int codigo = static_cast<unsigned char>(t[i]);
         const int x0 = x + static_cast<int>(i) * f.avance * escala;
+        if (codigo == '+') {
+            EscribeMas(l, x0, y, c, f, escala);
+            continue;
+        }
         for (int gy = 0; gy < f.alto; ++gy)
             for (int gx = 0; gx < f.ancho; ++gx) {
                 const uint8_t* p = f.glifos->Pixel(f.columna + gx, codigo * 16 + f.fila + gy);
