@@ -220,7 +220,9 @@ void CargaSamplePendiente() {
     if (!m_pSndPlayer || !m_pEditor) return;
     C_Cancion* cancion = m_pSndPlayer->DameCancionActiva();
     const int ins = m_pEditor->DameInstrActual();
-    if (!cancion || ins < 1 || ins > kMaxInstrumentos || !cancion->DameInstrumento(ins - 1)) return;
+    // An empty slot is fine: the hand-over makes a new instrument there, which is how a song is
+    // started from samples.
+    if (!cancion || ins < 1 || ins > kMaxInstrumentos) return;
     const bool afina = g_pCfgTracker && (g_pCfgTracker->flags & CFG_AUTO_TUNE_SAMPLE) != 0;
     TLoaderModsError err;
     C_Sample* sample = m_pSndPlayer->LoadSample(nombrecarga, afina, &err);

@@ -345,34 +345,47 @@ TEST_F(OpDisk, ABrokenSongShowsWhyAndKeepsTheSong) {
     EXPECT_EQ(m_pEditor->DameAlertaAbierta(), 0);
 }
 
-TEST_F(OpDisk, SamplesLoadOnlyIntoAnExistingCurrentInstrument) {
+// A song is started from samples: a sample loaded onto an empty instrument slot (the start-up
+// song, or after Zap All) makes an instrument named after the file; a filled slot keeps its
+// instrument and takes the sample into the current sample slot.
+TEST_F(OpDisk, SamplesLoadIntoTheCurrentInstrumentMakingOneInAnEmptySlot) {
     std::vector<float> v(100, 1000.0f);
     C_Sample s;
     ASSERT_TRUE(s.PonMuestra(v.data(), 100, 1, false));
     ASSERT_EQ(CSampleSaver().Save(dir.Ruta("kick.wav").c_str(), &s), 0u);
+    ASSERT_EQ(CSampleSaver().Save(dir.Ruta("snare.wav").c_str(), &s), 0u);
     Refleja();
     Modo(2);
     const int r = Fila("kick.wav");
     ASSERT_GE(r, 0);
 
-    ASSERT_EQ(Cancion()->DameInstrumento(m_pEditor->DameInstrActual() - 1), nullptr);
+    const unsigned short slot = static_cast<unsigned short>(m_pEditor->DameInstrActual() - 1);
+    ASSERT_EQ(Cancion()->DameInstrumento(slot), nullptr);
+    ASSERT_EQ(m_pEditor->DameSampleActual(), 0);
     Click(300, YFila(r));
     ASSERT_TRUE(m_pEditor->DameCargaPendiente());
     Vuelta();
+    Frame();
     EXPECT_FALSE(m_pEditor->HayObjetosPendientes());
     EXPECT_FALSE(AlertaVisible());
-
-    Cancion()->PonInstrumento(static_cast<unsigned short>(m_pEditor->DameInstrActual() - 1), new C_Instrumento);
-    Click(300, YFila(r));
-    Vuelta();
-    Frame();
-    C_Instrumento* ins = Cancion()->DameInstrumento(m_pEditor->DameInstrActual() - 1);
+    C_Instrumento* ins = Cancion()->DameInstrumento(slot);
     ASSERT_NE(ins, nullptr);
-    C_Sample* cargado = ins->DameSample(m_pEditor->DameSampleActual());
+    EXPECT_STREQ(ins->DameNombre(), "kick");
+    C_Sample* cargado = ins->DameSample(0);
     ASSERT_NE(cargado, nullptr);
     EXPECT_EQ(cargado->DameTamMuestra(), 100u);
     EXPECT_STREQ(cargado->GetName(), "kick.wav");
     EXPECT_STREQ(m_pEditor->DameNombreUltimoSample(), "kick.wav");
+
+    // The instrument now there keeps itself and takes the next sample.
+    const int r2 = Fila("snare.wav");
+    ASSERT_GE(r2, 0);
+    Click(300, YFila(r2));
+    Vuelta();
+    Frame();
+    EXPECT_EQ(Cancion()->DameInstrumento(slot), ins);
+    ASSERT_NE(ins->DameSample(0), nullptr);
+    EXPECT_STREQ(ins->DameSample(0)->GetName(), "snare.wav");
 }
 
 TEST_F(OpDisk, InstrumentsLoadIntoTheCurrentSlot) {
