@@ -32,6 +32,7 @@ const char* mensajealertastr = nullptr;
 FuncBoton MensajeAlertaYes = nullptr;
 FuncBoton MensajeAlertaNo = nullptr;
 FuncBoton MensajeAlertaGenerico = nullptr;
+unsigned alertasabiertas = 0;
 int nexitmessage = 0;
 // Only the first is ever shown; the others keep the table's size for a later choice of texts.
 const char* const ExitMessages[kNumExitMessages] = {
@@ -785,6 +786,7 @@ int MenuExit(C_ParamBotones*) {
 
 void PreparaAlerta(int tipo, int bitmap, int bitmapp, const char* texto, FuncBoton si, FuncBoton no) {
     if (m_pEditor) m_pEditor->PonAlertaAbierta(1);
+    ++alertasabiertas;
     mensajealertatipo = tipo;
     mensajealertabitmap = bitmap;
     mensajealertabitmapp = bitmapp;

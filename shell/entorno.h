@@ -218,6 +218,9 @@ extern const char* mensajealertastr;
 extern FuncBoton MensajeAlertaYes;
 extern FuncBoton MensajeAlertaNo;
 extern FuncBoton MensajeAlertaGenerico;
+// Counts the dialogs PreparaAlerta has set up, so a key's answer can tell whether its callback
+// opened another one.
+extern unsigned alertasabiertas;
 constexpr int kNumExitMessages = 4;
 extern int nexitmessage;
 extern const char* const ExitMessages[kNumExitMessages];

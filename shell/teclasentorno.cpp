@@ -492,13 +492,24 @@ void C_EntornoTracker::FuncionActualizaTeclas(int key, bool pressed, bool arm) {
     if (key < 0 || key >= CInput::kTeclas) return;
 
     if (m_pEditor && m_pEditor->DameAlertaAbierta() && EsVisible(kPaginaExit)) {
-        if (key == kTeclaY || key == kTeclaEnter) {
-            if (MensajeAlertaYes) MensajeAlertaYes(nullptr);
-        } else if (key == kTeclaN) {
-            if (MensajeAlertaNo) MensajeAlertaNo(nullptr);
-        } else {
+        // Only a press answers: the release of the key that answered the save dialog would
+        // otherwise answer the overwrite question it opened, unasked.
+        if (!pressed) return;
+        FuncBoton respuesta = nullptr;
+        if (key == kTeclaY || key == kTeclaEnter)
+            respuesta = MensajeAlertaYes;
+        else if (key == kTeclaN)
+            respuesta = MensajeAlertaNo;
+        else
             return;
-        }
+        // A dialog without yes and no (the zap dialog) is answered by its own buttons only:
+        // clearing its globals here would leave it open with dead buttons.
+        if (!MensajeAlertaYes && !MensajeAlertaNo) return;
+        const unsigned abiertas = alertasabiertas;
+        if (respuesta) respuesta(nullptr);
+        // The answer opened the next dialog (the overwrite question after a save, the next
+        // loader message): its globals are its own.
+        if (alertasabiertas != abiertas) return;
         MensajeAlertaYes = nullptr;
         MensajeAlertaNo = nullptr;
         MensajeAlertaGenerico = nullptr;

@@ -288,3 +288,50 @@ TEST_F(Dialogo, ZapEffectsEmptiesTheSlotsAtTheNextFrame) {
 }
 
 }  // namespace
+
+// Answers from the keyboard: 'Y' in the save dialog over an existing file brings up the overwrite
+// question with live buttons, and its 'Y' saves; keys leave the zap dialog's buttons working.
+TEST_F(Dialogo, KeyboardAnswersLeaveTheNextDialogAlive) {
+    struct Vuelve {
+        char antes[4096] = {};
+        ~Vuelve() { EXPECT_EQ(chdir(antes), 0); }
+    } vuelve;
+    ASSERT_NE(getcwd(vuelve.antes, sizeof vuelve.antes), nullptr);
+    ASSERT_EQ(chdir(dir.Ruta("").c_str()), 0);
+    dir.Escribe("noname.vqm", std::vector<uint8_t>{1, 2, 3});
+
+    DialogoGrabaCancion(nullptr);
+    ASSERT_TRUE(Abierto());
+    Frame();
+    input->Pulsa(24, true);  // Y
+    Frame();
+    input->Pulsa(24, false);
+    Frame();
+    ASSERT_TRUE(Abierto());
+    EXPECT_EQ(mensajealertatipo, 1);
+    EXPECT_STREQ(mensajealertastr, "       Overwrite file??");
+    EXPECT_NE(MensajeAlertaYes, nullptr);
+    EXPECT_NE(MensajeAlertaNo, nullptr);
+    EXPECT_EQ(m_pEditor->DameAlertaAbierta(), 1);
+    EXPECT_FALSE(m_pEditor->DameGrabaPendiente());
+    // Its "Yes" button answers it.
+    Pulsa(kXZ + 48, kYZ + 61);
+    EXPECT_FALSE(Abierto());
+    EXPECT_TRUE(m_pEditor->DameGrabaPendiente());
+    m_pEditor->PonGrabaPendiente(false);
+
+    // The zap dialog: keys do not kill its buttons; Cancel still closes it.
+    Menu1Zap(nullptr);
+    Frame();
+    for (int k : {24, 13, 37, 0}) {
+        input->Pulsa(k, true);
+        Frame();
+        input->Pulsa(k, false);
+        Frame();
+    }
+    ASSERT_TRUE(Abierto());
+    EXPECT_EQ(MensajeAlertaGenerico, &MensajeZap);
+    EXPECT_EQ(m_pEditor->DameAlertaAbierta(), 1);
+    Pulsa(kXZ + 176, kYZ + 62);
+    EXPECT_FALSE(Abierto());
+}
