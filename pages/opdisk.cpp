@@ -150,8 +150,8 @@ char* BufferNombre(int modo) {
 }
 
 // ---- Messages --------------------------------------------------------------------------------
-// Why a load or a save failed, shown one text at a time in the alert dialog: "Yes" shows the next
-// one, "No" (or the last "Yes") closes it.
+// Why a load or a save failed, shown one text at a time in a message: "OK" (or 'Y', Enter) shows
+// the next one and closes the last, 'N' closes them all.
 TLoaderModsError mensajes;
 int siguientemensaje = 0;
 char textomensaje[256] = {};
@@ -168,7 +168,8 @@ int SiguienteMensajeDisco(C_ParamBotones*);
 
 void AbreMensaje(const char* texto) {
     Copia(textomensaje, texto);
-    PreparaAlerta(1, 25, 26, textomensaje, SiguienteMensajeDisco, CierraMensajesDisco);
+    PreparaAlerta(kAlertaMensaje, kBitmapMensaje, kBitmapMensajePulsado, textomensaje, SiguienteMensajeDisco,
+                  CierraMensajesDisco);
     if (m_pEntorno) m_pEntorno->ShowMenu(C_EntornoTracker::kPaginaExit);
 }
 
@@ -896,3 +897,5 @@ void GrabarDatos() {
     directoriocambiado = true;
     if (fallo) MuestraMensaje(fallo);
 }
+
+void MuestraMensajeDisco(const char* texto) { MuestraMensaje(texto ? texto : ""); }

@@ -97,6 +97,7 @@ constexpr NombreBitmap kNombresBitmaps[] = {
     {37, "skin\\BGrounds\\InsEExt.tga"},   {38, "skin\\BGrounds\\InsEExtp.tga"},
     {39, "skin\\BGrounds\\FunGame.tga"},   {40, "skin\\BGrounds\\FunGamep.tga"},
     {41, "skin\\BGrounds\\Mixer.tga"},     {42, "skin\\BGrounds\\Mixerp.tga"},
+    {43, "skin\\BGrounds\\Message.tga"},   {44, "skin\\BGrounds\\Messagep.tga"},
     {45, "skin\\Misc\\loopini.tga"},       {46, "skin\\Misc\\loopfin.tga"},
     {47, "data\\aboutgfx.tga"},
     {48, "skin\\BGrounds\\Zap.tga"},       {49, "skin\\BGrounds\\Zapp.tga"},
@@ -151,7 +152,9 @@ int SiguienteMensajeLoader(C_ParamBotones* params) { return C_Editor::ShowNextLo
 
 void AbreAlerta(const char* texto) {
     std::snprintf(textoalerta, sizeof textoalerta, "%s", texto ? texto : "");
-    PreparaAlerta(1, 25, 26, textoalerta, SiguienteMensajeLoader, MenuExit);
+    // The loader's messages ask nothing: one button goes on to the next, 'N' closes them.
+    PreparaAlerta(kAlertaMensaje, kBitmapMensaje, kBitmapMensajePulsado, textoalerta, SiguienteMensajeLoader,
+                  MenuExit);
     if (m_pEntorno) m_pEntorno->ShowMenu(C_EntornoTracker::kPaginaExit);
 }
 

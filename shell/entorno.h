@@ -218,6 +218,12 @@ extern const char* mensajealertastr;
 extern FuncBoton MensajeAlertaYes;
 extern FuncBoton MensajeAlertaNo;
 extern FuncBoton MensajeAlertaGenerico;
+// The kind of a message that asks nothing (a load error, a loader's report): its text and one
+// "OK" button running MensajeAlertaYes ('Y' and Enter too; 'N' runs MensajeAlertaNo), on skin
+// bitmaps 43 and 44 (a skin without them shows it on the question's 25 and 26, "Yes" its button).
+constexpr int kAlertaMensaje = 4;
+constexpr int kBitmapMensaje = 43;
+constexpr int kBitmapMensajePulsado = 44;
 // Counts the dialogs PreparaAlerta has set up, so a key's answer can tell whether its callback
 // opened another one.
 extern unsigned alertasabiertas;

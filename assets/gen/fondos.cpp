@@ -26,6 +26,7 @@
 // | 21, 22  | InstrFlt, InstrFltp             | 800 x 352 | (0, 248)   |                                                  |
 // | 23, 24  | CPUScan, CPUScanp               | 431 x 248 | (0, 0)     | left of the right menu column                    |
 // | 25, 26  | Dialog, Dialogp                 | 256 x 100 | (280, 200) | the question and its Yes / No buttons            |
+// | 43, 44  | Message, Messagep               | 256 x 100 | (280, 200) | a message and its one OK button                  |
 // | 27, 28  | Help, Helpp                     | 800 x 248 | (0, 0)     |                                                  |
 // | 29, 30  | AdvEdit, AdvEditp               | 519 x 248 | (0, 0)     | left of the instrument list                      |
 // | 31, 32  | SongInfo, SongInfop             | 800 x 248 | (0, 0)     |                                                  |
@@ -464,6 +465,14 @@ Pagina Dialogo() {
     p.piezas.push_back(Texto(286, 8 + 200, "V@xor Tracker"));
     p.piezas.push_back(Std(328, 261, 7, "Yes"));
     p.piezas.push_back(Std(425, 261, 7, "No"));
+    return p;
+}
+
+// A message that asks nothing: the text and one "OK" button in the middle of the bottom row.
+Pagina Mensaje() {
+    Pagina p{"skin\\BGrounds\\Message.tga", "skin\\BGrounds\\Messagep.tga", 280, 200, 256, 100, {}};
+    p.piezas.push_back(Texto(286, 8 + 200, "V@xor Tracker"));
+    p.piezas.push_back(Std(375, 273, 7, "OK"));
     return p;
 }
 
@@ -1152,6 +1161,7 @@ bool AnyadeImagenesSkin(CPackWriter& pack) {
     par(FiltroInstrumento());
     par(Cpu());
     par(Dialogo());
+    par(Mensaje());
     par(Ayuda());
     par(EdicionAvanzada());
     par(InfoCancion());

@@ -70,6 +70,8 @@ const Imagen kSkin[] = {
     {40, "skin\\BGrounds\\FunGamep.tga", 800, 248, 0, 0},
     {41, "skin\\BGrounds\\Mixer.tga", 800, 352, 0, 248},
     {42, "skin\\BGrounds\\Mixerp.tga", 800, 352, 0, 248},
+    {43, "skin\\BGrounds\\Message.tga", 256, 100, 280, 200},
+    {44, "skin\\BGrounds\\Messagep.tga", 256, 100, 280, 200},
     {45, "skin\\Misc\\loopini.tga", 19, 263, -1, 248},
     {46, "skin\\Misc\\loopfin.tga", 19, 263, -1, 248},
     {48, "skin\\BGrounds\\Zap.tga", 256, 100, 280, 200},
@@ -175,9 +177,9 @@ TEST(DefaultSkin, EveryNumberedPictureIsThereWithItsSize) {
             EXPECT_LE(i.y + d.alto, 600);
         }
     }
-    // Ids 1 to 82 have names except 43, 44 and 47 (the data pack's); then 120 and 190 to 192.
+    // Ids 1 to 82 have names except 47 (the data pack's); then 120 and 190 to 192.
     for (int id = 1; id <= 82; ++id)
-        if (id != 43 && id != 44 && id != 47) {
+        if (id != 47) {
             EXPECT_TRUE(ids.count(id)) << id;
         }
     for (int id : {120, 190, 191, 192}) EXPECT_TRUE(ids.count(id)) << id;
@@ -197,7 +199,7 @@ TEST(DefaultSkin, EveryNumberedPictureIsThereWithItsSize) {
         EXPECT_EQ(a.alto, b.alto);
         EXPECT_NE(a.pixeles, b.pixeles);
     }
-    EXPECT_EQ(pares, 24);
+    EXPECT_EQ(pares, 25);
 }
 
 // The sizes fit what the shell and the pages do with them.
