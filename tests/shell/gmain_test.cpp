@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "shell/gmain.h"
 
 int FilterEvents(const SDL_Event* event);
+uint32_t MsHastaSiguienteFrame(uint32_t iniciofframe, uint32_t ahora);
 
 namespace fs = std::filesystem;
 
@@ -104,6 +106,30 @@ TEST(GMainArranque, CleanStartRunsFramesAndExitsZero) {
     EXPECT_TRUE(Contiene(r.salida, "V@xor Tracker beta 0.76w")) << r.salida;
     EXPECT_FALSE(Contiene(r.salida, "Can't")) << r.salida;
     EXPECT_FALSE(fs::exists(d.ruta + "/backup.vqm"));
+}
+
+// The loop is paced: without vertical sync it would spin a core. At most 100 frames a second,
+// so 200 frames more take about 2 s more (the opening and closing wipes take the same time in
+// both runs; a slower machine only takes longer).
+TEST(GMainArranque, TheMainLoopSleepsBetweenFrames) {
+    EXPECT_EQ(MsHastaSiguienteFrame(1000, 1000), 10u);
+    EXPECT_EQ(MsHastaSiguienteFrame(1000, 1004), 6u);
+    EXPECT_EQ(MsHastaSiguienteFrame(1000, 1010), 0u);
+    EXPECT_EQ(MsHastaSiguienteFrame(1000, 1500), 0u);
+    EXPECT_EQ(MsHastaSiguienteFrame(0xFFFFFFFEu, 3), 5u);  // across the counter's wrap
+
+    DirectorioInicio d;
+    d.CopiaTodo();
+    auto duracion = [&](int frames) {
+        const auto inicio = std::chrono::steady_clock::now();
+        Resultado r = d.Ejecuta("VX_SALIR_TRAS_FRAMES=" + std::to_string(frames));
+        EXPECT_EQ(r.codigo, 0) << r.salida;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio)
+            .count();
+    };
+    const auto pocos = duracion(2);
+    const auto muchos = duracion(202);
+    EXPECT_GE(muchos - pocos, 1500) << "2 frames in " << pocos << " ms, 202 in " << muchos << " ms";
 }
 
 TEST(GMainArranque, EachMissingOrBrokenFileGivesItsMessageAndExitOne) {
