@@ -115,6 +115,8 @@ int main(int, char**) {
     SDL_SetEventFilter(FilterEvents);
     // Installed after SDL, whose own fault handlers would only shut SDL down and lose the song.
     InstalaManejoFallos(EmergenciaPorFallo);
+    // Over SDL's own handlers, which would only ask the exit question and never end.
+    InstalaFinPorSenyal();
 
     const uint32_t falloBucle = FramesDeEntorno("VX_FALLO_TRAS_FRAMES");
     const uint32_t falloMezcla = FramesDeEntorno("VX_FALLO_MEZCLA_TRAS_FRAMES");
@@ -124,6 +126,8 @@ int main(int, char**) {
         GMain::MainLoop();
         if (falloBucle != 0 && GMain::numFrames == falloBucle) raise(SIGSEGV);
         if (falloMezcla != 0 && GMain::numFrames == falloMezcla) PideFalloEnMezcla();
+        // Asked to end from outside: the song is saved as after a fault, and the program ends.
+        if (FinPedidoPorSenyal()) GMain::ExitEmergency(0);
         if (const uint32_t espera = MsHastaSiguienteFrame(iniciofframe, SDL_GetTicks())) SDL_Delay(espera);
         iniciofframe = SDL_GetTicks();
     }

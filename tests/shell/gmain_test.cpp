@@ -239,6 +239,30 @@ TEST(GMainEmergencia, SavesBackupInStartDirectoryAndExitsOne) {
     EXPECT_EQ(ficheros, 4);
 }
 
+// A logout, a shutdown or `kill` ends the program promptly, the song saved first.
+TEST(GMainEmergencia, TerminationSignalsSaveBackupAndEnd) {
+    for (const char* senyal : {"TERM", "INT", "HUP"}) {
+        SCOPED_TRACE(senyal);
+        DirectorioInicio d;
+        d.CopiaTodo();
+        // The signal comes after start-up; if the program ignored it, it is killed 15 s later.
+        const std::string orden = "cd '" + d.ruta + "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
+                                  "timeout --preserve-status -k 15 -s " + senyal + " 3 '" + VX_TRACKER_SDL +
+                                  "' 2>&1";
+        FILE* p = popen(orden.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string salida;
+        std::array<char, 256> buf{};
+        size_t n;
+        while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) salida.append(buf.data(), n);
+        const int estado = pclose(p);
+        ASSERT_TRUE(WIFEXITED(estado)) << salida;
+        EXPECT_EQ(WEXITSTATUS(estado), 1) << salida;
+        EXPECT_TRUE(Contiene(salida, "backup.vqm saved")) << salida;
+        EXPECT_GT(d.Lee("backup.vqm").size(), 0u);
+    }
+}
+
 TEST(GMainEmergencia, FaultInMainLoopOrMixPassSavesBackup) {
     // A real fault signal on the main thread, then on SDL's audio thread inside a mix pass.
     for (const char* entorno : {"VX_FALLO_TRAS_FRAMES=3", "VX_FALLO_MEZCLA_TRAS_FRAMES=3"}) {
