@@ -1,5 +1,7 @@
 #include "pages/opdisk.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -397,10 +399,16 @@ void AnyadeExtension(char* nombre, size_t tam, const char* ext) {
     std::strcat(nombre, ext);
 }
 
-// Asks before overwriting an existing file; otherwise the save is pending at once.
+// Asks before overwriting anything that is there (a file it cannot read too: whether it exists
+// is asked of the folder, not by opening it); a folder is no target at all. Otherwise the save is
+// pending at once.
 void CompruebaSobrescribir() {
-    if (FILE* f = std::fopen(nombregraba, "rb")) {
-        std::fclose(f);
+    struct stat info {};
+    if (stat(nombregraba, &info) == 0) {
+        if (S_ISDIR(info.st_mode)) {
+            MuestraMensaje("That name is a folder: nothing was saved");
+            return;
+        }
         PreparaAlerta(1, 25, 26, "       Overwrite file??", ConfirmarGrabar, MenuExit);
         MenuExit(nullptr);
         return;
@@ -408,11 +416,18 @@ void CompruebaSobrescribir() {
     if (m_pEditor) m_pEditor->PonGrabaPendiente(true);
 }
 
+// Where the file name proper starts: after the last folder separator.
+char* NombreFinal(char* ruta) {
+    char* barra = std::max(std::strrchr(ruta, '/'), std::strrchr(ruta, '\\'));
+    return barra ? barra + 1 : ruta;
+}
+
 // The name of an instrument or a sample: a default when empty, the extension added when the
-// name has none.
+// file name (not its folders: "../up/kick") has none.
 void PreparaNombre(char* buffer, const char* pordefecto, const char* ext) {
     if (!buffer[0]) Copia(buffer, C_Editor::kLargoNombre, pordefecto);
-    if (!std::strchr(buffer, '.')) AnyadeExtension(buffer, C_Editor::kLargoNombre, ext);
+    if (!NombreFinal(buffer)[0]) AnyadeExtension(buffer, C_Editor::kLargoNombre, "noname");
+    if (!std::strchr(NombreFinal(buffer), '.')) AnyadeExtension(buffer, C_Editor::kLargoNombre, ext);
     Copia(nombregraba, buffer);
 }
 
@@ -822,7 +837,9 @@ int GrabaCancion(C_ParamBotones*) {
     char* buffer = BufferNombre(kModoModulo);
     if (!buffer) return 0;
     if (!buffer[0]) Copia(buffer, C_Editor::kLargoNombre, "noname.vqm");
-    if (char* punto = std::strchr(buffer, '.')) *punto = '\0';
+    // The extension goes: the last '.' of the file name, not a '.' of its folders ("../up/tune").
+    if (char* punto = std::strrchr(NombreFinal(buffer), '.')) *punto = '\0';
+    if (!NombreFinal(buffer)[0]) AnyadeExtension(buffer, C_Editor::kLargoNombre, "noname");
     const int formato = g_iTypeSave >= 0 && g_iTypeSave <= 4 ? g_iTypeSave : 0;
     AnyadeExtension(buffer, C_Editor::kLargoNombre, kExtensionesCancion[formato]);
     Copia(nombregraba, buffer);

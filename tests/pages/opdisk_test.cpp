@@ -447,7 +447,11 @@ TEST_F(OpDisk, SaveNamesGetTheirExtension) {
         const char* nombre;
     } casos[] = {
         {1, 1, "", "noname.xm"},          {1, 2, "tune.old", "tune.mod"},  {1, 0, "tune", "tune.vqm"},
-        {1, 4, "a.b.c", "a.wav"},         {1, 3, "x.xm", "x.mid"},         {1, 9, "odd", "odd.vqm"},
+        {1, 4, "a.b.c", "a.b.wav"},       {1, 3, "x.xm", "x.mid"},         {1, 9, "odd", "odd.vqm"},
+        // Only the file name's own last '.' starts an extension, never a folder's.
+        {1, 1, "../up/tune", "../up/tune.xm"}, {1, 2, "../up/tune.old", "../up/tune.mod"},
+        {1, 0, "sub.d/", "sub.d/noname.vqm"},  {2, 0, "../up/lead", "../up/lead.vqi"},
+        {3, 0, "sub.d/kick", "sub.d/kick.wav"}, {3, 0, "sub.d\\kick", "sub.d\\kick.wav"},
         {2, 0, "lead", "lead.vqi"},       {2, 0, "lead.xi", "lead.xi"},   {2, 0, "", "noname.vqi"},
         {3, 0, "", "noname.wav"},         {3, 0, "kick", "kick.wav"},     {3, 0, "kick.raw", "kick.raw"},
     };
@@ -472,6 +476,33 @@ TEST_F(OpDisk, SaveNamesGetTheirExtension) {
     GrabaSample(nullptr);
     EXPECT_EQ(std::strlen(nombregraba), static_cast<size_t>(C_Editor::kLargoNombre - 1));
     EXPECT_EQ(std::string(nombregraba).substr(C_Editor::kLargoNombre - 5), ".wav");
+}
+
+// Whether the target is there is asked of the folder: a file that cannot be read still gets the
+// question, and a folder of that name is refused with a message.
+TEST_F(OpDisk, TheTargetIsCheckedWithoutOpeningItAndAFolderIsRefused) {
+    fs::create_directory(dir.Ruta("song.xm"));
+    g_iTypeSave = 1;
+    std::snprintf(NombreCancion(), C_Editor::kLargoNombre, "song");
+    GrabaCancion(nullptr);
+    EXPECT_FALSE(m_pEditor->DameGrabaPendiente());
+    ASSERT_TRUE(AlertaVisible());
+    EXPECT_EQ(mensajealertatipo, kAlertaMensaje);
+    EXPECT_STREQ(mensajealertastr, "That name is a folder: nothing was saved");
+    MensajeAlertaYes(nullptr);
+    EXPECT_FALSE(AlertaVisible());
+    EXPECT_TRUE(fs::is_directory(dir.Ruta("song.xm")));
+
+    // Unreadable (permissions do not hold back root, who reads everything anyway).
+    dir.Escribe("locked.wav", {1, 2, 3});
+    fs::permissions(dir.Ruta("locked.wav"), fs::perms::none);
+    std::snprintf(NombreSample(), C_Editor::kLargoNombre, "locked");
+    GrabaSample(nullptr);
+    EXPECT_FALSE(m_pEditor->DameGrabaPendiente());
+    ASSERT_TRUE(AlertaVisible());
+    EXPECT_STREQ(mensajealertastr, "       Overwrite file??");
+    MensajeAlertaNo(nullptr);
+    fs::permissions(dir.Ruta("locked.wav"), fs::perms::owner_all);
 }
 
 TEST_F(OpDisk, OverwritingAsksFirstAndNoLeavesTheFile) {
