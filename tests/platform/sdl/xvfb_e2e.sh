@@ -58,6 +58,8 @@ pidt=$!
 
 ventana=$(timeout 20 xdotool search --sync --classname 'tracker-sdl' 2>/dev/null | head -n1)
 [ -n "$ventana" ] || falla "no window appeared"
+titulo=$(xdotool getwindowname "$ventana" 2>/dev/null)
+[ "$titulo" = "V@xor Tracker beta 0.76w" ] || falla "the window's title is '$titulo'"
 
 # Lets a few frames pass, then grabs the window.
 captura() {
