@@ -125,27 +125,35 @@ int C_Editor::GrabaNotaActInsPosActual(int nota, bool conCanalesRec, int& lineao
     return destino;
 }
 
+// The cell at (channel, line) of the frame pattern, or null: without a song or an order slot
+// there is no pattern to write into.
+static C_PosTrack* CeldaEscribible(C_Editor* e, C_Patron** frame, int ch, int linea) {
+    if (!m_pSndPlayer) return nullptr;
+    C_Patron* p = PatronEscribible(e, frame);
+    return p ? p->DamePosTrack(ch, linea) : nullptr;
+}
+
 void C_Editor::GrabaNotaPosActual(int nota) {
     if (!m_pSndPlayer) return;
-    C_PosTrack* celda = PatronEscribible(this, &patronframe)->DamePosTrack(canal, m_pSndPlayer->DameLineaActual());
+    C_PosTrack* celda = CeldaEscribible(this, &patronframe, canal, m_pSndPlayer->DameLineaActual());
     if (celda) celda->nota = static_cast<uint8_t>(nota);
 }
 
 void C_Editor::GrabaInstrPosActual(int n) {
     if (!m_pSndPlayer) return;
-    C_PosTrack* celda = PatronEscribible(this, &patronframe)->DamePosTrack(canal, m_pSndPlayer->DameLineaActual());
+    C_PosTrack* celda = CeldaEscribible(this, &patronframe, canal, m_pSndPlayer->DameLineaActual());
     if (celda) celda->instrumento = static_cast<uint8_t>(n);
 }
 
 void C_Editor::GrabaEfectoPosActual(int n) {
     if (!m_pSndPlayer) return;
-    C_PosTrack* celda = PatronEscribible(this, &patronframe)->DamePosTrack(canal, m_pSndPlayer->DameLineaActual());
+    C_PosTrack* celda = CeldaEscribible(this, &patronframe, canal, m_pSndPlayer->DameLineaActual());
     if (celda) celda->efecto = static_cast<uint8_t>(n);
 }
 
 void C_Editor::GrabaParmEfPosActual(int n) {
     if (!m_pSndPlayer) return;
-    C_PosTrack* celda = PatronEscribible(this, &patronframe)->DamePosTrack(canal, m_pSndPlayer->DameLineaActual());
+    C_PosTrack* celda = CeldaEscribible(this, &patronframe, canal, m_pSndPlayer->DameLineaActual());
     if (celda) celda->parametro = static_cast<uint8_t>(n);
 }
 
@@ -153,7 +161,7 @@ void C_Editor::GrabaVolPosActual(int volumen, int ch, int linea) {
     if (!m_pSndPlayer) return;
     if (ch == -1) ch = canal;
     if (linea == -1) linea = m_pSndPlayer->DameLineaActual();
-    C_PosTrack* celda = PatronEscribible(this, &patronframe)->DamePosTrack(ch, linea);
+    C_PosTrack* celda = CeldaEscribible(this, &patronframe, ch, linea);
     if (celda) celda->volumen = static_cast<uint16_t>(volumen);
 }
 
