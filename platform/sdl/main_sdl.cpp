@@ -8,6 +8,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/sdl/manejofallos.h"
+#include "platform/sdl/sdlinput.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "shell/botones.h"
@@ -49,6 +50,9 @@ int FilterEvents(const SDL_Event* event) {
         case SDL_QUIT:
             FuncionExit(nullptr);
             return 0;
+        case SDL_MOUSEBUTTONDOWN:
+            AnotaPulsacionRaton(event->button.button);
+            return 1;
         case SDL_KEYDOWN: {
             const unsigned char caracter = static_cast<unsigned char>(event->key.keysym.unicode & 0xFF);
             if (botones.Editando()) {

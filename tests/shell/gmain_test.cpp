@@ -514,3 +514,28 @@ TEST(FiltroEventosSDL, PressAndReleaseInOneFrameGiveTwoKeyCodes) {
     EXPECT_EQ(k1.key, 0);
     EXPECT_FALSE(k1.pressed);
 }
+
+// A click whose press and release both fall between two frames (a quick tap) still reaches the
+// frame as one press, and only once; the release follows at the next reading.
+TEST(FiltroEventosSDL, AQuickClickBetweenFramesIsSeenOnce) {
+    CSDLInput dispositivo;
+    GMain::m_pInput = &dispositivo;
+    dispositivo.GetMouseState();
+    EXPECT_FALSE(dispositivo.GetMouseButtonLeft());
+    for (Uint8 boton : {Uint8(SDL_BUTTON_LEFT), Uint8(SDL_BUTTON_RIGHT)}) {
+        SCOPED_TRACE(int(boton));
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = boton;
+        EXPECT_EQ(FilterEvents(&e), 1);
+        e.type = SDL_MOUSEBUTTONUP;
+        EXPECT_EQ(FilterEvents(&e), 1);
+        dispositivo.GetMouseState();
+        EXPECT_EQ(dispositivo.GetMouseButtonLeft(), boton == SDL_BUTTON_LEFT);
+        EXPECT_EQ(dispositivo.GetMouseButtonRight(), boton == SDL_BUTTON_RIGHT);
+        dispositivo.GetMouseState();
+        EXPECT_FALSE(dispositivo.GetMouseButtonLeft());
+        EXPECT_FALSE(dispositivo.GetMouseButtonRight());
+    }
+    GMain::m_pInput = nullptr;
+}
