@@ -538,6 +538,15 @@ void CEnvMenuOpDisk::Init() {
 }
 
 void CEnvMenuOpDisk::DrawFon() {
+    // Opened again (not drawn in the previous frame): the folder is read again, so files added
+    // or deleted meanwhile show as they are.
+    static uint32_t ultimoframe = 0;
+    const uint32_t frame = m_pEntorno ? m_pEntorno->DameFramesDibujados() : 0;
+    if (frame != ultimoframe + 1 && directorio[0] && !directoriocambiado) {
+        Copia(directoriocambio, directorio);
+        directoriocambiado = true;
+    }
+    ultimoframe = frame;
     CEnvMenuFondo::DrawFon();
     if (iNumSelFichero < 0 || iNumSelFichero >= kFilasOpDisc) return;
     if (CVideo* v = GMain::GetVideo())

@@ -567,6 +567,7 @@ void C_EntornoTracker::Dibuja() {
         video->PonSurfacesRestauradas(false);
     }
 
+    ++framesdibujados;
     if (m_pEditor) m_pEditor->Actualiza(1);
     ActualizaSolo();
 

@@ -152,6 +152,8 @@ public:
 
     int DameProfundidad() const { return profundidad; }
     bool DameFullScreen() const { return fullscreen; }
+    // Frames drawn so far: a page tells from it whether it was shown in the previous frame.
+    uint32_t DameFramesDibujados() const { return framesdibujados; }
     bool DameForceBlit() const { return forceblit; }
     int DamePasosProgreso() const { return pasosprogreso; }
     int DameBitmapPuntero() const { return bitmappuntero; }
@@ -172,6 +174,7 @@ private:
 
     int profundidad = 16;
     bool fullscreen = false;
+    uint32_t framesdibujados = 0;
     bool forceblit = false;
     bool primermovimiento = true;
     bool shift = false, ctrl = false, alt = false;

@@ -6,6 +6,7 @@
 // save therefore work inside the fixture's temporary folder and mirror it into the fake listing.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -139,6 +140,29 @@ TEST_F(OpDisk, EachModeListsItsMasksAfterTheSortedDirectories) {
         EXPECT_EQ(Textos(m_pListafich), c.ficheros) << c.modo;
         EXPECT_EQ(funcionesDiskOp[2], c.funcion) << c.modo;
     }
+}
+
+// The folder is read again each time the page is opened: files added or deleted meanwhile show
+// as they are; while the page stays open the listing stays as it was read.
+TEST_F(OpDisk, OpeningThePageAgainReadsTheFolderAgain) {
+    Lista(Mezcla());
+    EXPECT_EQ(Textos(m_pListafich), (std::vector<std::string>{"A.mod", "b.xm", "c.vqm"}));
+    auto otros = Mezcla();
+    otros.erase(std::remove_if(otros.begin(), otros.end(), [](const FakeFile& f) { return f.nombre == "b.xm"; }),
+                otros.end());
+    otros.push_back({"new.xm", false, 5});
+    FakePlatform::ficheros = otros;
+    Frame();
+    EXPECT_EQ(Textos(m_pListafich), (std::vector<std::string>{"A.mod", "b.xm", "c.vqm"}));
+
+    Menu2OpDisco(nullptr);
+    ASSERT_FALSE(e->EsVisible(C_EntornoTracker::kPaginaOpDisk));
+    Frame();
+    Menu2OpDisco(nullptr);
+    ASSERT_TRUE(e->EsVisible(C_EntornoTracker::kPaginaOpDisk));
+    Frame();
+    EXPECT_EQ(Textos(m_pListafich), (std::vector<std::string>{"A.mod", "c.vqm", "new.xm"}));
+    EXPECT_EQ(FakePlatform::directorio, carpeta);
 }
 
 TEST_F(OpDisk, ShowAllListsEveryFileInSampleModeToo) {
