@@ -396,6 +396,8 @@ bool C_Editor::HayObjetosPendientes() const {
 }
 
 void C_Editor::LiberaPendientes() {
+    delete skinpendiente;
+    skinpendiente = nullptr;
     delete cancionpendiente;
     cancionpendiente = nullptr;
     delete[] nombrecancionpendiente;
@@ -417,7 +419,19 @@ int C_Editor::LoadSkin(const char* nombre) {
         delete pack;
         return 0;
     }
-    if (g_pCfgTracker) std::snprintf(g_pCfgTracker->skin, kLongTextoCfg, "%s", nombre);
+    // The load may run in the middle of a frame (the disk page draws while it loads): the pages
+    // of this frame may still hold surface ids of the old skin, so the swap waits for the next.
+    delete skinpendiente;
+    skinpendiente = pack;
+    std::snprintf(nombreskinpendiente, sizeof nombreskinpendiente, "%s", nombre);
+    return 0;
+}
+
+void C_Editor::CambiaSkinPendiente() {
+    if (!skinpendiente) return;
+    CSuperFile* pack = skinpendiente;
+    skinpendiente = nullptr;
+    if (g_pCfgTracker) std::snprintf(g_pCfgTracker->skin, kLongTextoCfg, "%s", nombreskinpendiente);
     delete GMain::sfSkin;
     GMain::sfSkin = pack;
     if (CVideo* video = GMain::GetVideo()) {
@@ -428,7 +442,7 @@ int C_Editor::LoadSkin(const char* nombre) {
         video->PonSurfacesRestauradas(true);
         if (alCambiarSkin) alCambiarSkin();
     }
-    return 0;
+    return;
 }
 
 int C_Editor::ShowNextLoaderModsError(void*) {
@@ -655,6 +669,8 @@ void C_Editor::ActualizaCursorFrame() {
 }
 
 void C_Editor::Actualiza(int) {
+    // First of all, before any page of this frame draws from the skin.
+    CambiaSkinPendiente();
     if (!m_pSndPlayer) return;
 
     if (pideselinicio) {

@@ -143,7 +143,10 @@ bool PaginaValida(int pagina) { return pagina >= 0 && pagina < C_EntornoTracker:
 
 // The edit model's hooks into the screen.
 void RecargaColoresSkin() {
-    if (m_pEntorno) m_pEntorno->LoadColors();
+    if (!m_pEntorno) return;
+    m_pEntorno->LoadColors();
+    // The fonts print in the text colour of the skin they belong to.
+    GMain::SetFontsColor(colFont2);
 }
 
 char textoalerta[C_Editor::kLargoNombre] = {};

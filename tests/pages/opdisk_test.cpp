@@ -677,3 +677,33 @@ TEST_F(OpDisk, TheMainLoopSavesBeforeItLoadsAndClearsBoth) {
 }
 
 }  // namespace
+
+// A skin loaded from the disk page (possibly in the middle of a frame) takes over at the start of
+// the next frame: until then the old pack and its surfaces stay; then the fonts print in the new
+// skin's text colour.
+TEST_F(OpDisk, ALoadedSkinTakesOverAtTheNextFrameWithItsTextColour) {
+    const std::string ruta = dir.Escribe("Other.vqs", ConstruyePackSkin());
+    Frame();
+    CSuperFile* antes = GMain::sfSkin;
+    const uint32_t fondo = GetBitmapID(13, false);
+    ASSERT_NE(fondo, 0u);
+    GMain::SetFontsColor(0x00010203);
+    m_pEditor->LoadSkin("not a skin.vqs");
+    EXPECT_EQ(GMain::sfSkin, antes);
+    m_pEditor->LoadSkin(ruta.c_str());
+    EXPECT_EQ(GMain::sfSkin, antes);
+    EXPECT_EQ(BitmapsId[13], fondo);
+
+    Frame();
+    ASSERT_NE(GMain::sfSkin, antes);
+    // The fixture now owns the new pack; the old one went with the swap.
+    skin.release();
+    skin.reset(GMain::sfSkin);
+    EXPECT_STREQ(g_pCfgTracker->skin, ruta.c_str());
+    std::vector<uint32_t> hoja(800 * 600, 0);
+    GMain::FontStd.SetVideoPointer(reinterpret_cast<uint8_t*>(hoja.data()));
+    GMain::FontStd.Print(10, 10, "A");
+    GMain::FontStd.SetVideoPointer(nullptr);
+    EXPECT_GT(std::count(hoja.begin(), hoja.end(), colFont2), 0);
+    EXPECT_EQ(std::count(hoja.begin(), hoja.end(), 0x00010203u), 0);
+}
