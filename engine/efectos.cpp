@@ -191,11 +191,12 @@ bool C_SndPlayer::PlayLinea() {
             PlayNotaLinea(ch, nota, instrumento, ahora, volnota, reinicio);
         }
 
-        // 7. The volume column.
+        // 7. The volume column. A delayed note takes a plain volume when it starts (it was kept
+        // with the note): set now, it would bring back the note still sounding until then.
         ef.efvolumen = 0;
         const uint16_t vol = celda.volumen;
         if (vol <= kVolumenMaximo) {
-            PonVolCelda(ch, vol);
+            if (!retardada) PonVolCelda(ch, vol);
         } else if (vol & kBitComandoVolumen) {
             const int comando = (vol >> 4) & 0x0F;
             const int valor = vol & 0x0F;
@@ -441,7 +442,11 @@ void C_SndPlayer::ActualizaEfColEfectos(char t) {
                 }
                 PlayNotaLinea(ch, static_cast<uint8_t>(ef.notaretrasada), static_cast<uint8_t>(ef.instrretrasado), ahora,
                               static_cast<uint8_t>(ef.volretrasado), true);
-                if (!retrigger) ef.efecto = 0;  // a delayed note plays once
+                if (!retrigger) {
+                    ef.efecto = 0;  // a delayed note plays once
+                    // The row's volume, held back from tick 0, also reaches a note that goes on.
+                    if (ef.volretrasado <= kVolumenMaximo) PonVolCelda(ch, ef.volretrasado);
+                }
                 break;
             }
             case kIdNoteCut:

@@ -1,6 +1,7 @@
 #include "engine/instrumento.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -96,6 +97,14 @@ void C_Enveloppe::Revisar() {
 C_InstrMIDI::C_InstrMIDI() {
     std::fill(std::begin(controladores), std::end(controladores), kSinControlador);
 }
+
+namespace {
+// The filter's ranges (and its defaults, which Reset gives).
+constexpr float kCutoffMaximo = 10000.0f, kCutoffDefecto = 5000.0f;
+constexpr float kOscFrecMinima = 1.0f, kOscFrecMaxima = 100.0f, kOscFrecDefecto = 50.0f;
+constexpr float kQDefecto = 0.5f;
+constexpr uint8_t kMaxDispositivoMidi = 127;
+}  // namespace
 
 void C_FiltroIns::Reset() {
     on = 0;
@@ -271,6 +280,16 @@ void C_Instrumento::Revisar() {
         if (envios[i].destino >= kNumEnviosInstr) envios[i].destino = static_cast<uint8_t>(i);
 
     if (filtro.tipo < 1 || filtro.tipo > kTiposFiltro) filtro.tipo = 1;
+    // The filter's values feed the filter and its oscillator on every tick: a value out of its
+    // range, or not a number, from a file would make the sound (and every later mix) NaN.
+    auto Limita = [](float& v, float minimo, float maximo, float pordefecto) {
+        if (std::isnan(v)) v = pordefecto;
+        v = std::clamp(v, minimo, maximo);
+    };
+    Limita(filtro.cutoff, 0.0f, kCutoffMaximo, kCutoffDefecto);
+    Limita(filtro.cutoffamp, 0.0f, filtro.cutoff, filtro.cutoff);
+    Limita(filtro.oscfrec, kOscFrecMinima, kOscFrecMaxima, kOscFrecDefecto);
+    Limita(filtro.q, 0.0f, 1.0f, kQDefecto);
     if (filtro.oscforma < 0 || filtro.oscforma > kFormasOscilador) filtro.oscforma = 0;
     if (filtro.qoscforma < 0 || filtro.qoscforma > kFormasOscilador) filtro.qoscforma = 0;
 
@@ -279,6 +298,9 @@ void C_Instrumento::Revisar() {
         if (editenv[t] < 0 || editenv[t] >= kEnvsPorTipo) editenv[t] = 0;
     }
 
+    // Devices 0 to 127 are MIDI-out drivers; the synth slots behind 128 to 255 are reached
+    // through the synth-as-device flag, never through this number.
+    if (midi.device > kMaxDispositivoMidi) midi.device = 0;
     midi.canal = std::min<uint8_t>(midi.canal, 15);
     midi.synth = std::min<uint8_t>(midi.synth, 127);
     midi.velocidad = std::min<uint8_t>(midi.velocidad, 127);

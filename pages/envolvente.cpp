@@ -118,7 +118,18 @@ int PuntoEnvArrastre(C_ParamBotones* p, int x, int y, C_PosBoton* pos) {
 
 template <int T>
 int AnyadeEnv(C_ParamBotones*) {
-    if (C_Enveloppe* env = DameEnvelopeEditado(T)) env->AnyadePunto(DamePuntoSeleccionadoEnv(T));
+    if (C_Enveloppe* env = DameEnvelopeEditado(T)) {
+        env->AnyadePunto(DamePuntoSeleccionadoEnv(T));
+        return 1;
+    }
+    // An empty slot: a new instrument with the point added is handed over (it takes the slot at
+    // the next frame, with mixing stopped), so an instrument can be started from its envelopes.
+    if (!m_pEditor || !m_pSndPlayer || !m_pSndPlayer->DameCancionActiva()) return 1;
+    const int numero = m_pEditor->DameInstrActual();
+    if (numero < 1 || numero > kMaxInstrumentos) return 1;
+    auto* nuevo = new C_Instrumento;
+    if (C_Enveloppe* env = nuevo->DameEnvelope(T, nuevo->editenv[T])) env->AnyadePunto(DamePuntoSeleccionadoEnv(T));
+    m_pEditor->SetInstrumentNEW(numero - 1, nuevo, "");
     return 1;
 }
 

@@ -1,12 +1,15 @@
 #include "pages/exit.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/cancion.h"
 #include "engine/patron.h"
 #include "engine/sndplayer.h"
 #include "pages/fondo.h"
 #include "pages/opdisk.h"
+#include "platform/video.h"
 #include "shell/botones.h"
 #include "shell/editor.h"
 #include "shell/gmain.h"
@@ -84,6 +87,53 @@ void DibujaGrabar() {
     botones.DrawStandard(xsave + 396, ysave + 227, 10, " ", GrabarCancion, colFont1, nullptr, xsave, ysave, pulsado);
 }
 
+// A skin without the message pictures shows messages on the question's.
+bool MensajeSinFondoPropio() {
+    const uint32_t id = GetBitmapID(kBitmapMensaje, false);
+    if (id == 0 || id == static_cast<uint32_t>(-1)) return true;
+    // A picture the skin lacks is a one-pixel stand-in.
+    CVideo* v = GMain::GetVideo();
+    if (!v) return true;
+    VSurface s;
+    v->GetSurfaceInfo(static_cast<int>(id), &s);
+    return s.ancho < 256 || s.alto < 100;
+}
+
+int FondoAlerta(int bitmap) {
+    if (bitmap == kBitmapMensaje && MensajeSinFondoPropio()) return 25;
+    if (bitmap == kBitmapMensajePulsado && MensajeSinFondoPropio()) return 26;
+    return bitmap;
+}
+
+// The dialog's text inside its box: one line where it always was when it fits, otherwise
+// wrapped at blanks (a word longer than a line is cut) onto at most `maxlineas` lines above the
+// buttons; what does not fit is left out.
+void ImprimeTextoAlerta(int x, int ydialogo, const char* texto, int maxlineas) {
+    constexpr int kCaracteresLinea = 31;  // 8-pixel advance, 252 pixels with the shadow's room
+    constexpr int kPrimeraLinea = 20, kPasoLinea = 12;
+    const size_t largo = std::strlen(texto);
+    if (largo <= kCaracteresLinea) {
+        GMain::FontStd.Print(x, ydialogo + 28, texto);
+        return;
+    }
+    size_t i = 0;
+    for (int linea = 0; linea < maxlineas && i < largo; ++linea) {
+        while (linea > 0 && i < largo && texto[i] == ' ') ++i;  // no blank starts a wrapped line
+        size_t fin = std::min(largo, i + kCaracteresLinea);
+        if (fin < largo && texto[fin] != ' ') {
+            size_t corte = fin;
+            while (corte > i && texto[corte - 1] != ' ') --corte;
+            if (corte > i) fin = corte;
+        }
+        char buffer[kCaracteresLinea + 1];
+        const size_t n = fin - i;
+        std::memcpy(buffer, texto + i, n);
+        buffer[n] = '\0';
+        GMain::FontStd.Print(x, ydialogo + kPrimeraLinea + kPasoLinea * linea, buffer);
+        i = fin;
+    }
+}
+
 // The zap dialog's globals, as Menu1Zap sets them.
 void PreparaZap() {
     PreparaAlerta(2, kBitmapZap, kBitmapZapPulsado, nullptr, nullptr, nullptr);
@@ -103,17 +153,25 @@ void Dibuja_ExitFonBlock() {
     if (mensajealertatipo == 3)
         DibujaSkin(xsave, ysave, kBitmapGrabar);
     else
-        DibujaSkin(xexit, yexit, mensajealertabitmap);
+        DibujaSkin(xexit, yexit, FondoAlerta(mensajealertabitmap));
 }
 
 void Dibuja_ExitGraBlock() {
-    if (mensajealertastr) GMain::FontStd.Print(xexit + 4, yexit + 28, mensajealertastr);
+    if (mensajealertastr)
+        ImprimeTextoAlerta(xexit + 4, yexit, mensajealertastr, mensajealertatipo == kAlertaMensaje ? 4 : 3);
     if (mensajealertatipo == 3) {
         DibujaGrabar();
         return;
     }
-    const int pulsado = static_cast<int>(GetBitmapID(mensajealertabitmapp, false));
-    if (mensajealertatipo == 1) {
+    const int pulsado = static_cast<int>(GetBitmapID(FondoAlerta(mensajealertabitmapp), false));
+    if (mensajealertatipo == kAlertaMensaje) {
+        if (MensajeSinFondoPropio())
+            botones.DrawStandard(xexit + 48, yexit + 61, 7, " Yes ", MensajeAlertaYes, colFont1, nullptr, xexit,
+                                 yexit, pulsado);
+        else
+            botones.DrawStandard(xexit + 95, yexit + 73, 7, " OK ", MensajeAlertaYes, colFont1, nullptr, xexit, yexit,
+                                 pulsado);
+    } else if (mensajealertatipo == 1) {
         botones.DrawStandard(xexit + 48, yexit + 61, 7, " Yes ", MensajeAlertaYes, colFont1, nullptr, xexit, yexit,
                              pulsado);
         botones.DrawStandard(xexit + 145, yexit + 61, 7, " No  ", MensajeAlertaNo, colFont1, nullptr, xexit, yexit,

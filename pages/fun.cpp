@@ -53,8 +53,9 @@ void MuestrasVisual(const float* mezcla, int rate, float* muestras) {
 }
 
 void CEnvMenuFunGame::DrawFon() {
-    // The key dispatcher leaves the keyboard to the game in a frame that shows this page.
-    if (m_pEditor) m_pEditor->PonMarcaJuego(true);
+    // The key dispatcher leaves the keyboard to the game in a frame that shows this page while a
+    // game plays; with none loaded, or paused, the keys (the page switches too) stay the tracker's.
+    if (m_pEditor && HayJuego() && juegoactivo) m_pEditor->PonMarcaJuego(true);
     CEnvMenuFondo::DrawFon();
     // Called whether or not the game is paused: pausing is the game's own business.
     if (!HayJuego()) return;

@@ -20,6 +20,9 @@ int subjecthelp = 0;
 int helpdesp = 0;
 int songinfodesp = 0;
 
+// The song name on the song information page stops before the comments' box at x 350.
+constexpr uint32_t kCaracteresNombreCancion = 32;
+
 namespace {
 
 // Small buttons act on the press and keep acting while held; the bars follow the mouse even
@@ -254,7 +257,8 @@ void CEnvMenuSongInfo::DrawGra() {
 
     if (c) {
         char t[16];
-        GMain::FontStd.Print(80, 30, c->DameNombre());
+        // Up to the comments' box.
+        GMain::FontStd.PrintClip(80, 30, kCaracteresNombreCancion, c->DameNombre());
         std::snprintf(t, sizeof t, " %2i", c->DameNumCanales());
         GMain::FontStd.Print(80, 122, t);
         std::snprintf(t, sizeof t, "%3i", c->GetNumInstruments());

@@ -1,5 +1,6 @@
 #include "pages/info.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -90,7 +91,8 @@ void TrazaScope(CVideo* v, const CajaScope& caja, int lado) {
         if (desvio < -kMaxDesvioScope) desvio = -kMaxDesvioScope;
         if (desvio > kMaxDesvioScope) desvio = kMaxDesvioScope;
         puntos[k].x = caja.izquierda + k;
-        puntos[k].y = m + static_cast<int>(desvio);
+        // A mix louder than full scale stays inside its box, on its edge.
+        puntos[k].y = std::clamp(m + static_cast<int>(desvio), caja.arriba, caja.abajo);
     }
     v->Polyline(puntos, w, collines);
 }

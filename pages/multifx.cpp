@@ -1,6 +1,7 @@
 #include "pages/multifx.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/mixer.h"
 #include "engine/sndplayer.h"
@@ -37,6 +38,15 @@ bool Registro() { return botones.GetMode() == 0; }
 
 const char* Texto(const char* t) { return t ? t : ""; }
 
+// A plug-in's texts are as long as it likes: each column prints at most what fits before the
+// next one begins (the shadow's two pixels included), from a copy, as the plug-in owns them.
+constexpr size_t kCaracteresNombre = 14, kCaracteresValor = 14, kCaracteresUnidad = 13;
+void ImprimeColumna(int x, int y, const char* texto, size_t maximo) {
+    char copia[32];
+    std::snprintf(copia, sizeof copia, "%.*s", static_cast<int>(std::min(maximo, sizeof copia - 1)), Texto(texto));
+    GMain::FontStd.PrintColor(x, y, colFont2, copia);
+}
+
 // A record for one control; the sliders clear the repeat delay of the record they are given,
 // so every control starts from a fresh one.
 C_ParamBotones Param(uint32_t mascara, int palabra1 = 0, int palabra2 = 0) {
@@ -67,9 +77,9 @@ void DibujaFilas(T* objeto, int primera, float (*valor)(int), FuncBoton pasos, F
         if (primera < 0 || static_cast<long long>(primera) + r >= num) break;
         const int p = primera + r;
         const int y = kYTexto + kAltoFila * r;
-        GMain::FontStd.PrintColor(kXNombre, y, colFont2, Texto(objeto->GetParamName(p)));
-        GMain::FontStd.PrintColor(kXValor, y, colFont2, Texto(objeto->GetParamDisplay(p)));
-        GMain::FontStd.PrintColor(kXUnidad, y, colFont2, Texto(objeto->GetParamLabel(p)));
+        ImprimeColumna(kXNombre, y, objeto->GetParamName(p), kCaracteresNombre);
+        ImprimeColumna(kXValor, y, objeto->GetParamDisplay(p), kCaracteresValor);
+        ImprimeColumna(kXUnidad, y, objeto->GetParamLabel(p), kCaracteresUnidad);
 
         C_ParamBotones menos = Param(mascarapasos, 0, p);
         botones.DrawSmall(kXMenos, kYPaso + kAltoFila * r, 1, "-", pasos, colFont2, &menos, xp, yp, bp, 0);

@@ -1,5 +1,7 @@
 #include "pages/opdisk.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -150,8 +152,8 @@ char* BufferNombre(int modo) {
 }
 
 // ---- Messages --------------------------------------------------------------------------------
-// Why a load or a save failed, shown one text at a time in the alert dialog: "Yes" shows the next
-// one, "No" (or the last "Yes") closes it.
+// Why a load or a save failed, shown one text at a time in a message: "OK" (or 'Y', Enter) shows
+// the next one and closes the last, 'N' closes them all.
 TLoaderModsError mensajes;
 int siguientemensaje = 0;
 char textomensaje[256] = {};
@@ -168,7 +170,8 @@ int SiguienteMensajeDisco(C_ParamBotones*);
 
 void AbreMensaje(const char* texto) {
     Copia(textomensaje, texto);
-    PreparaAlerta(1, 25, 26, textomensaje, SiguienteMensajeDisco, CierraMensajesDisco);
+    PreparaAlerta(kAlertaMensaje, kBitmapMensaje, kBitmapMensajePulsado, textomensaje, SiguienteMensajeDisco,
+                  CierraMensajesDisco);
     if (m_pEntorno) m_pEntorno->ShowMenu(C_EntornoTracker::kPaginaExit);
 }
 
@@ -220,7 +223,9 @@ void CargaSamplePendiente() {
     if (!m_pSndPlayer || !m_pEditor) return;
     C_Cancion* cancion = m_pSndPlayer->DameCancionActiva();
     const int ins = m_pEditor->DameInstrActual();
-    if (!cancion || ins < 1 || ins > kMaxInstrumentos || !cancion->DameInstrumento(ins - 1)) return;
+    // An empty slot is fine: the hand-over makes a new instrument there, which is how a song is
+    // started from samples.
+    if (!cancion || ins < 1 || ins > kMaxInstrumentos) return;
     const bool afina = g_pCfgTracker && (g_pCfgTracker->flags & CFG_AUTO_TUNE_SAMPLE) != 0;
     TLoaderModsError err;
     C_Sample* sample = m_pSndPlayer->LoadSample(nombrecarga, afina, &err);
@@ -394,10 +399,16 @@ void AnyadeExtension(char* nombre, size_t tam, const char* ext) {
     std::strcat(nombre, ext);
 }
 
-// Asks before overwriting an existing file; otherwise the save is pending at once.
+// Asks before overwriting anything that is there (a file it cannot read too: whether it exists
+// is asked of the folder, not by opening it); a folder is no target at all. Otherwise the save is
+// pending at once.
 void CompruebaSobrescribir() {
-    if (FILE* f = std::fopen(nombregraba, "rb")) {
-        std::fclose(f);
+    struct stat info {};
+    if (stat(nombregraba, &info) == 0) {
+        if (S_ISDIR(info.st_mode)) {
+            MuestraMensaje("That name is a folder: nothing was saved");
+            return;
+        }
         PreparaAlerta(1, 25, 26, "       Overwrite file??", ConfirmarGrabar, MenuExit);
         MenuExit(nullptr);
         return;
@@ -405,11 +416,18 @@ void CompruebaSobrescribir() {
     if (m_pEditor) m_pEditor->PonGrabaPendiente(true);
 }
 
+// Where the file name proper starts: after the last folder separator.
+char* NombreFinal(char* ruta) {
+    char* barra = std::max(std::strrchr(ruta, '/'), std::strrchr(ruta, '\\'));
+    return barra ? barra + 1 : ruta;
+}
+
 // The name of an instrument or a sample: a default when empty, the extension added when the
-// name has none.
+// file name (not its folders: "../up/kick") has none.
 void PreparaNombre(char* buffer, const char* pordefecto, const char* ext) {
     if (!buffer[0]) Copia(buffer, C_Editor::kLargoNombre, pordefecto);
-    if (!std::strchr(buffer, '.')) AnyadeExtension(buffer, C_Editor::kLargoNombre, ext);
+    if (!NombreFinal(buffer)[0]) AnyadeExtension(buffer, C_Editor::kLargoNombre, "noname");
+    if (!std::strchr(NombreFinal(buffer), '.')) AnyadeExtension(buffer, C_Editor::kLargoNombre, ext);
     Copia(nombregraba, buffer);
 }
 
@@ -520,6 +538,15 @@ void CEnvMenuOpDisk::Init() {
 }
 
 void CEnvMenuOpDisk::DrawFon() {
+    // Opened again (not drawn in the previous frame): the folder is read again, so files added
+    // or deleted meanwhile show as they are.
+    static uint32_t ultimoframe = 0;
+    const uint32_t frame = m_pEntorno ? m_pEntorno->DameFramesDibujados() : 0;
+    if (frame != ultimoframe + 1 && directorio[0] && !directoriocambiado) {
+        Copia(directoriocambio, directorio);
+        directoriocambiado = true;
+    }
+    ultimoframe = frame;
     CEnvMenuFondo::DrawFon();
     if (iNumSelFichero < 0 || iNumSelFichero >= kFilasOpDisc) return;
     if (CVideo* v = GMain::GetVideo())
@@ -819,7 +846,9 @@ int GrabaCancion(C_ParamBotones*) {
     char* buffer = BufferNombre(kModoModulo);
     if (!buffer) return 0;
     if (!buffer[0]) Copia(buffer, C_Editor::kLargoNombre, "noname.vqm");
-    if (char* punto = std::strchr(buffer, '.')) *punto = '\0';
+    // The extension goes: the last '.' of the file name, not a '.' of its folders ("../up/tune").
+    if (char* punto = std::strrchr(NombreFinal(buffer), '.')) *punto = '\0';
+    if (!NombreFinal(buffer)[0]) AnyadeExtension(buffer, C_Editor::kLargoNombre, "noname");
     const int formato = g_iTypeSave >= 0 && g_iTypeSave <= 4 ? g_iTypeSave : 0;
     AnyadeExtension(buffer, C_Editor::kLargoNombre, kExtensionesCancion[formato]);
     Copia(nombregraba, buffer);
@@ -894,3 +923,5 @@ void GrabarDatos() {
     directoriocambiado = true;
     if (fallo) MuestraMensaje(fallo);
 }
+
+void MuestraMensajeDisco(const char* texto) { MuestraMensaje(texto ? texto : ""); }

@@ -110,6 +110,8 @@ extern int m_iWAVBitsPerSamples;
 
 // ---- Listing and loading ------------------------------------------------------------------
 // Lists the directory again when something changed it, then performs a pending load.
+// Shows a text in a one-button message, as a failed load or save does.
+void MuestraMensajeDisco(const char* texto);
 void ThreadFicheros();
 // Runs ThreadFicheros; the main loop calls it after the frame when a load is pending.
 void CreaThread();

@@ -102,7 +102,8 @@ struct Ventana {
 
 Ventana CalculaVentana(int linea, int filas, bool barra) {
     Ventana v;
-    v.primera = std::max(0, Pagina::kFilaCursor - linea);
+    // Screen row 0 carries the channel numbers: no pattern row is drawn over them.
+    v.primera = std::max(Pagina::kFilaCabecera, Pagina::kFilaCursor - linea);
     v.fin = std::min(Pagina::kFilasVista, filas - linea + Pagina::kFilaCursor);
     // The channel scroll bar covers the last row.
     if (barra) v.fin = std::min(v.fin, Pagina::kFilasVista - 1);
@@ -179,13 +180,21 @@ uint32_t ColorCanal(int k, uint32_t color, uint32_t colorsel, int selini, int se
 
 int Color(uint32_t c) { return static_cast<int>(c); }
 
-// The printers' fields: which font, where in the channel, which characters of its text.
+// The printers' fields: which font, where in the channel, which characters of its text, and
+// how far below the row's top it prints. The fonts' capitals start on their first picture row
+// and stand 11 (Big, Bigger), 7 (StdBig, Std, Small) or 5 (Mini) rows tall; the smaller fields
+// of a row are lowered so every field stands on the row's tallest font's baseline.
 struct Campo {
     CFastFont* fuente;
     int x;
     int desde;
     int cuantos;
+    int dy;
 };
+
+constexpr int kBajaStdSobreBig = 4;   // 7-row capitals on the 11-row baseline
+constexpr int kBajaMiniSobreBig = 6;  // 5-row capitals on the 11-row baseline
+constexpr int kBajaMiniSobreStd = 2;  // 5-row capitals on the 7-row baseline
 
 void ImprimeCanales(int x, int y, const char* texto, int canales, int inicio, int paso, int porcanal,
                     const Campo* campos, int numcampos, uint32_t color, uint32_t colorsel, int selini, int selfin) {
@@ -194,7 +203,7 @@ void ImprimeCanales(int x, int y, const char* texto, int canales, int inicio, in
         const int base = x + inicio + k * paso;
         const int c = Color(ColorCanal(k, color, colorsel, selini, selfin));
         for (int f = 0; f < numcampos; ++f)
-            campos[f].fuente->PrintType(base + campos[f].x, y, t + campos[f].desde,
+            campos[f].fuente->PrintType(base + campos[f].x, y + campos[f].dy, t + campos[f].desde,
                                         static_cast<uint32_t>(campos[f].cuantos), c);
     }
 }
@@ -231,10 +240,10 @@ void printfLinPat32_12_8_12(int x, int y, const char* texto, int canales, uint32
                             uint32_t colorsel, int selini, int selfin) {
     if (!texto) return;
     const Campo campos[] = {
-        {&GMain::FontBigger, 0, 0, 3},
-        {&GMain::FontBig, 90, 3, 2},
-        {&GMain::FontStdBig, 119, 5, 2},
-        {&GMain::FontBig, 139, 7, 3},
+        {&GMain::FontBigger, 0, 0, 3, 0},
+        {&GMain::FontBig, 90, 3, 2, 0},
+        {&GMain::FontStdBig, 119, 5, 2, kBajaStdSobreBig},
+        {&GMain::FontBig, 139, 7, 3, 0},
     };
     GMain::FontBig.PrintType(x, y, texto, 2, Color(colornumero));
     ImprimeCanales(x, y, texto, canales, 32, 186, 11, campos, 4, color, colorsel, selini, selfin);
@@ -245,23 +254,24 @@ void printfLinPat12_12_12_12(int x, int y, const char* texto, int canales, uint3
                              uint32_t colorsel, int selini, int selfin, bool numfinal) {
     if (!texto) return;
     const Campo campos[] = {
-        {&GMain::FontBig, 0, 0, 3},
-        {&GMain::FontStdBig, 37, 3, 2},
-        {&GMain::FontMini, 55, 5, 2},
-        {&GMain::FontStdBig, 66, 7, 3},
+        {&GMain::FontBig, 0, 0, 3, 0},
+        {&GMain::FontStdBig, 37, 3, 2, kBajaStdSobreBig},
+        {&GMain::FontMini, 55, 5, 2, kBajaMiniSobreBig},
+        {&GMain::FontStdBig, 66, 7, 3, kBajaStdSobreBig},
     };
-    GMain::FontStdBig.PrintType(x, y, texto, 2, Color(colornumero));
+    GMain::FontStdBig.PrintType(x, y + kBajaStdSobreBig, texto, 2, Color(colornumero));
     ImprimeCanales(x, y, texto, canales, 20, 95, 11, campos, 4, color, colorsel, selini, selfin);
-    GMain::FontStdBig.PrintType(numfinal ? x + 20 + 95 * canales : x + 525, y, texto, 2, Color(colornumero));
+    GMain::FontStdBig.PrintType(numfinal ? x + 20 + 95 * canales : x + 525, y + kBajaStdSobreBig, texto, 2,
+                                Color(colornumero));
 }
 
 void printfLinPat8_5_0_4(int x, int y, const char* texto, int canales, uint32_t color, uint32_t colornumero,
                          uint32_t colorsel, int selini, int selfin, bool numfinal) {
     if (!texto) return;
     const Campo campos[] = {
-        {&GMain::FontSmall, 0, 0, 3},
-        {&GMain::FontMini, 22, 3, 2},
-        {&GMain::FontMini, 31, 5, 3},
+        {&GMain::FontSmall, 0, 0, 3, 0},
+        {&GMain::FontMini, 22, 3, 2, kBajaMiniSobreStd},
+        {&GMain::FontMini, 31, 5, 3, kBajaMiniSobreStd},
     };
     GMain::FontSmall.PrintType(x, y, texto, 2, Color(colornumero));
     ImprimeCanales(x, y, texto, canales, 18, 48, 9, campos, 3, color, colorsel, selini, selfin);
@@ -272,8 +282,8 @@ void printfLinPat8_(int x, int y, const char* texto, int canales, uint32_t color
                     uint32_t colorsel, int selini, int selfin, bool numfinal) {
     if (!texto) return;
     const Campo campos[] = {
-        {&GMain::FontSmall, 0, 0, 3},
-        {&GMain::FontMini, 21, 3, 2},
+        {&GMain::FontSmall, 0, 0, 3, 0},
+        {&GMain::FontMini, 21, 3, 2, kBajaMiniSobreStd},
     };
     GMain::FontSmall.PrintType(x, y, texto, 2, Color(colornumero));
     ImprimeCanales(x, y, texto, canales, 17, 32, 6, campos, 2, color, colorsel, selini, selfin);
@@ -284,7 +294,7 @@ void printfLinPat8(int x, int y, const char* texto, int canales, uint32_t color,
                    uint32_t colorsel, int selini, int selfin, bool numfinal) {
     if (!texto) return;
     const Campo campos[] = {
-        {&GMain::FontSmall, 0, 0, 3},
+        {&GMain::FontSmall, 0, 0, 3, 0},
     };
     GMain::FontSmall.PrintType(x, y, texto, 2, Color(colornumero));
     ImprimeCanales(x, y, texto, canales, 17, 24, 4, campos, 1, color, colorsel, selini, selfin);
@@ -310,7 +320,8 @@ void DibujaFilas(int formato, int linea, int primera, int fin, int canales, int 
     const int lselmin = std::min(l0, l1), lselmax = std::max(l0, l1);
     const int cselmin = std::min(c0, c1) - primercanal, cselmax = std::max(c0, c1) - primercanal;
 
-    primera = std::max(primera, 0);
+    // Screen row 0 is the channel-number header, whoever asks for it.
+    primera = std::max(primera, Pagina::kFilaCabecera);
     fin = std::min(fin, Pagina::kFilasVista);
     char texto[kLargoLinea];
     for (int i = primera; i < fin; ++i) {
@@ -520,6 +531,9 @@ void CEnvMenuPattern::DrawFon() {
         x2 = std::min(x2, static_cast<unsigned>(kMaxXSeleccion));
         y1 = std::min(y1, static_cast<unsigned>(kMaxYSeleccion));
         y2 = std::min(y2, static_cast<unsigned>(kMaxYSeleccion));
+        // The block's highlight stays off the channel-number header too.
+        y1 = std::max(y1, static_cast<unsigned>(kAltoFila * kFilaCabecera));
+        y2 = std::max(y2, static_cast<unsigned>(kAltoFila * kFilaCabecera));
         x2 = std::max(x2, x1);
         y2 = std::max(y2, y1);
         video->DibujaBitmapTrozoTam(static_cast<int>(x1), kYPagina + static_cast<int>(y1), xorigen, yorigen,

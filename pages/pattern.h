@@ -26,6 +26,7 @@ public:
     static constexpr int kAltoFila = 13;
     static constexpr int kFilasVista = 27;
     static constexpr int kFilaCursor = 13;              // screen row of the cursor
+    static constexpr int kFilaCabecera = 1;             // first screen row below the channel numbers
     static constexpr int kYCursor = kYPagina + kAltoFila * kFilaCursor;  // 417
     static constexpr int kYBarraCanales = 584;
 };

@@ -16,6 +16,8 @@
 #include "engine/patron.h"
 #include "engine/sample.h"
 
+class CSuperFile;
+
 class CEffect;
 class CSynth;
 
@@ -393,6 +395,11 @@ private:
     bool pidequitarsynth = false;
     CEffect* efectopendiente = nullptr;
     int slotefectopendiente = 0;
+    // A skin the disk page loaded: opened, and swapped in at the start of the next frame, when
+    // no surface id of the old skin is held by anything drawing.
+    CSuperFile* skinpendiente = nullptr;
+    char nombreskinpendiente[1024] = {};
+    void CambiaSkinPendiente();
     bool pidequitarefecto = false;
     bool pideborrartodosfx = false;
     bool pideborrarinstr = false;

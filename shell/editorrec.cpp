@@ -126,27 +126,35 @@ int C_Editor::GrabaNotaActInsPosActual(int nota, bool conCanalesRec, int& lineao
     return destino;
 }
 
+// The cell at (channel, line) of the frame pattern, or null: without a song or an order slot
+// there is no pattern to write into.
+static C_PosTrack* CeldaEscribible(C_Editor* e, C_Patron** frame, int ch, int linea) {
+    if (!m_pSndPlayer) return nullptr;
+    C_Patron* p = PatronEscribible(e, frame);
+    return p ? p->DamePosTrack(ch, linea) : nullptr;
+}
+
 void C_Editor::GrabaNotaPosActual(int nota) {
     if (!m_pSndPlayer) return;
-    C_PosTrack* celda = PatronEscribible(this, &patronframe)->DamePosTrack(canal, m_pSndPlayer->DameLineaActual());
+    C_PosTrack* celda = CeldaEscribible(this, &patronframe, canal, m_pSndPlayer->DameLineaActual());
     if (celda) celda->nota = static_cast<uint8_t>(nota);
 }
 
 void C_Editor::GrabaInstrPosActual(int n) {
     if (!m_pSndPlayer) return;
-    C_PosTrack* celda = PatronEscribible(this, &patronframe)->DamePosTrack(canal, m_pSndPlayer->DameLineaActual());
+    C_PosTrack* celda = CeldaEscribible(this, &patronframe, canal, m_pSndPlayer->DameLineaActual());
     if (celda) celda->instrumento = static_cast<uint8_t>(n);
 }
 
 void C_Editor::GrabaEfectoPosActual(int n) {
     if (!m_pSndPlayer) return;
-    C_PosTrack* celda = PatronEscribible(this, &patronframe)->DamePosTrack(canal, m_pSndPlayer->DameLineaActual());
+    C_PosTrack* celda = CeldaEscribible(this, &patronframe, canal, m_pSndPlayer->DameLineaActual());
     if (celda) celda->efecto = static_cast<uint8_t>(n);
 }
 
 void C_Editor::GrabaParmEfPosActual(int n) {
     if (!m_pSndPlayer) return;
-    C_PosTrack* celda = PatronEscribible(this, &patronframe)->DamePosTrack(canal, m_pSndPlayer->DameLineaActual());
+    C_PosTrack* celda = CeldaEscribible(this, &patronframe, canal, m_pSndPlayer->DameLineaActual());
     if (celda) celda->parametro = static_cast<uint8_t>(n);
 }
 
@@ -154,7 +162,7 @@ void C_Editor::GrabaVolPosActual(int volumen, int ch, int linea) {
     if (!m_pSndPlayer) return;
     if (ch == -1) ch = canal;
     if (linea == -1) linea = m_pSndPlayer->DameLineaActual();
-    C_PosTrack* celda = PatronEscribible(this, &patronframe)->DamePosTrack(ch, linea);
+    C_PosTrack* celda = CeldaEscribible(this, &patronframe, ch, linea);
     if (celda) celda->volumen = static_cast<uint16_t>(volumen);
 }
 
@@ -389,6 +397,8 @@ bool C_Editor::HayObjetosPendientes() const {
 }
 
 void C_Editor::LiberaPendientes() {
+    delete skinpendiente;
+    skinpendiente = nullptr;
     delete cancionpendiente;
     cancionpendiente = nullptr;
     delete[] nombrecancionpendiente;
@@ -415,7 +425,19 @@ int C_Editor::LoadSkin(const char* nombre) {
         delete pack;
         return 0;
     }
-    if (g_pCfgTracker) std::snprintf(g_pCfgTracker->skin, kLongTextoCfg, "%s", nombre);
+    // The load may run in the middle of a frame (the disk page draws while it loads): the pages
+    // of this frame may still hold surface ids of the old skin, so the swap waits for the next.
+    delete skinpendiente;
+    skinpendiente = pack;
+    std::snprintf(nombreskinpendiente, sizeof nombreskinpendiente, "%s", nombre);
+    return 0;
+}
+
+void C_Editor::CambiaSkinPendiente() {
+    if (!skinpendiente) return;
+    CSuperFile* pack = skinpendiente;
+    skinpendiente = nullptr;
+    if (g_pCfgTracker) std::snprintf(g_pCfgTracker->skin, kLongTextoCfg, "%s", nombreskinpendiente);
     delete GMain::sfSkin;
     GMain::sfSkin = pack;
     if (CVideo* video = GMain::GetVideo()) {
@@ -426,7 +448,7 @@ int C_Editor::LoadSkin(const char* nombre) {
         video->PonSurfacesRestauradas(true);
         if (alCambiarSkin) alCambiarSkin();
     }
-    return 0;
+    return;
 }
 
 int C_Editor::ShowNextLoaderModsError(void*) {
@@ -653,6 +675,8 @@ void C_Editor::ActualizaCursorFrame() {
 }
 
 void C_Editor::Actualiza(int) {
+    // First of all, before any page of this frame draws from the skin.
+    CambiaSkinPendiente();
     if (!m_pSndPlayer) return;
 
     if (pideselinicio) {

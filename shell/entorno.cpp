@@ -32,6 +32,7 @@ const char* mensajealertastr = nullptr;
 FuncBoton MensajeAlertaYes = nullptr;
 FuncBoton MensajeAlertaNo = nullptr;
 FuncBoton MensajeAlertaGenerico = nullptr;
+unsigned alertasabiertas = 0;
 int nexitmessage = 0;
 // Only the first is ever shown; the others keep the table's size for a later choice of texts.
 const char* const ExitMessages[kNumExitMessages] = {
@@ -96,6 +97,7 @@ constexpr NombreBitmap kNombresBitmaps[] = {
     {37, "skin\\BGrounds\\InsEExt.tga"},   {38, "skin\\BGrounds\\InsEExtp.tga"},
     {39, "skin\\BGrounds\\FunGame.tga"},   {40, "skin\\BGrounds\\FunGamep.tga"},
     {41, "skin\\BGrounds\\Mixer.tga"},     {42, "skin\\BGrounds\\Mixerp.tga"},
+    {43, "skin\\BGrounds\\Message.tga"},   {44, "skin\\BGrounds\\Messagep.tga"},
     {45, "skin\\Misc\\loopini.tga"},       {46, "skin\\Misc\\loopfin.tga"},
     {47, "data\\aboutgfx.tga"},
     {48, "skin\\BGrounds\\Zap.tga"},       {49, "skin\\BGrounds\\Zapp.tga"},
@@ -141,7 +143,10 @@ bool PaginaValida(int pagina) { return pagina >= 0 && pagina < C_EntornoTracker:
 
 // The edit model's hooks into the screen.
 void RecargaColoresSkin() {
-    if (m_pEntorno) m_pEntorno->LoadColors();
+    if (!m_pEntorno) return;
+    m_pEntorno->LoadColors();
+    // The fonts print in the text colour of the skin they belong to.
+    GMain::SetFontsColor(colFont2);
 }
 
 char textoalerta[C_Editor::kLargoNombre] = {};
@@ -150,7 +155,9 @@ int SiguienteMensajeLoader(C_ParamBotones* params) { return C_Editor::ShowNextLo
 
 void AbreAlerta(const char* texto) {
     std::snprintf(textoalerta, sizeof textoalerta, "%s", texto ? texto : "");
-    PreparaAlerta(1, 25, 26, textoalerta, SiguienteMensajeLoader, MenuExit);
+    // The loader's messages ask nothing: one button goes on to the next, 'N' closes them.
+    PreparaAlerta(kAlertaMensaje, kBitmapMensaje, kBitmapMensajePulsado, textoalerta, SiguienteMensajeLoader,
+                  MenuExit);
     if (m_pEntorno) m_pEntorno->ShowMenu(C_EntornoTracker::kPaginaExit);
 }
 
@@ -563,6 +570,7 @@ void C_EntornoTracker::Dibuja() {
         video->PonSurfacesRestauradas(false);
     }
 
+    ++framesdibujados;
     if (m_pEditor) m_pEditor->Actualiza(1);
     ActualizaSolo();
 
@@ -785,6 +793,7 @@ int MenuExit(C_ParamBotones*) {
 
 void PreparaAlerta(int tipo, int bitmap, int bitmapp, const char* texto, FuncBoton si, FuncBoton no) {
     if (m_pEditor) m_pEditor->PonAlertaAbierta(1);
+    ++alertasabiertas;
     mensajealertatipo = tipo;
     mensajealertabitmap = bitmap;
     mensajealertabitmapp = bitmapp;

@@ -152,6 +152,8 @@ public:
 
     int DameProfundidad() const { return profundidad; }
     bool DameFullScreen() const { return fullscreen; }
+    // Frames drawn so far: a page tells from it whether it was shown in the previous frame.
+    uint32_t DameFramesDibujados() const { return framesdibujados; }
     bool DameForceBlit() const { return forceblit; }
     int DamePasosProgreso() const { return pasosprogreso; }
     int DameBitmapPuntero() const { return bitmappuntero; }
@@ -172,6 +174,7 @@ private:
 
     int profundidad = 16;
     bool fullscreen = false;
+    uint32_t framesdibujados = 0;
     bool forceblit = false;
     bool primermovimiento = true;
     bool shift = false, ctrl = false, alt = false;
@@ -218,6 +221,15 @@ extern const char* mensajealertastr;
 extern FuncBoton MensajeAlertaYes;
 extern FuncBoton MensajeAlertaNo;
 extern FuncBoton MensajeAlertaGenerico;
+// The kind of a message that asks nothing (a load error, a loader's report): its text and one
+// "OK" button running MensajeAlertaYes ('Y' and Enter too; 'N' runs MensajeAlertaNo), on skin
+// bitmaps 43 and 44 (a skin without them shows it on the question's 25 and 26, "Yes" its button).
+constexpr int kAlertaMensaje = 4;
+constexpr int kBitmapMensaje = 43;
+constexpr int kBitmapMensajePulsado = 44;
+// Counts the dialogs PreparaAlerta has set up, so a key's answer can tell whether its callback
+// opened another one.
+extern unsigned alertasabiertas;
 constexpr int kNumExitMessages = 4;
 extern int nexitmessage;
 extern const char* const ExitMessages[kNumExitMessages];

@@ -73,12 +73,13 @@ int CFastFont::Init(int bpp_, int pitch_, CSuperFile* pack, const char* nombre, 
     return 0;
 }
 
-void CFastFont::Pasada(int x, int y, const char* texto, uint32_t cuenta, uint32_t col, bool sombra) {
+void CFastFont::Pasada(int x, int y, const char* texto, uint32_t cuenta, uint32_t col, bool sombra, bool margen) {
     const int bytespixel = bpp / 8;
     if (!video || !texto || cuenta == 0 || pitchbytes <= 0 || bytespixel == 0) return;
-    // Every character is checked as a whole: the reach of its lit pixels plus the shadow's
-    // margin, so the character and its shadow are printed or left out together and the glyph
-    // loop needs no test per pixel. Text near the right or bottom edge still prints as long as
+    // Every character is checked as a whole: the reach of its lit pixels plus, for a print
+    // with a shadow, the shadow's margin, so the character and its shadow are printed or left
+    // out together and the glyph loop needs no test per pixel. A print without a shadow needs
+    // no margin: the pattern's last line number ends at the screen's right edge. Text near the right or bottom edge still prints as long as
     // its pixels fit.
     // No glyph fits from a row at or below the bottom edge.
     if (y < 0 || y >= limitealto) return;
@@ -86,6 +87,8 @@ void CFastFont::Pasada(int x, int y, const char* texto, uint32_t cuenta, uint32_
 
     const int dx = sombra ? kSombraX : 0;
     const int dy = sombra ? kSombraY : 0;
+    const int mx = margen ? kSombraX : 0;
+    const int my = margen ? kSombraY : 0;
     uint8_t* const fila = video + static_cast<size_t>(y + dy) * static_cast<size_t>(pitchbytes);
     const int multiplo = bpp == 32 ? 2 : 1;  // 32-bit offsets count 2-byte units
     const uint8_t c0 = static_cast<uint8_t>(col);
@@ -98,7 +101,7 @@ void CFastFont::Pasada(int x, int y, const char* texto, uint32_t cuenta, uint32_
         if (cx < 0) continue;
         const Glifo& g = glifos[static_cast<unsigned char>(texto[i])];
         if (g.numpuntos == 0) continue;
-        if (cx + g.ancho + kSombraX > limitex || static_cast<long long>(y) + g.alto + kSombraY > limitealto) continue;
+        if (cx + g.ancho + mx > limitex || static_cast<long long>(y) + g.alto + my > limitealto) continue;
         uint8_t* p = fila + static_cast<size_t>(cx + dx) * static_cast<size_t>(bytespixel);
         for (uint32_t k = 0; k < g.numpuntos; ++k) {
             const Punto& pt = g.puntos[k];
@@ -123,8 +126,8 @@ void CFastFont::Pasada(int x, int y, const char* texto, uint32_t cuenta, uint32_
 }
 
 void CFastFont::ConSombra(int x, int y, const char* texto, uint32_t cuenta, uint32_t col) {
-    Pasada(x, y, texto, cuenta, 0, true);
-    Pasada(x, y, texto, cuenta, col, false);
+    Pasada(x, y, texto, cuenta, 0, true, true);
+    Pasada(x, y, texto, cuenta, col, false, true);
 }
 
 void CFastFont::Print(int x, int y, const char* texto) {
@@ -136,14 +139,14 @@ void CFastFont::PrintColor(int x, int y, uint32_t c, const char* texto) {
     if (bloqueado || !texto) return;
     const uint32_t n = static_cast<uint32_t>(std::strlen(texto));
     if (c == 0)
-        Pasada(x, y, texto, n, 0, false);
+        Pasada(x, y, texto, n, 0, false, false);
     else
         ConSombra(x, y, texto, n, c);
 }
 
 void CFastFont::PrintType(int x, int y, const char* texto, uint32_t cuenta, int c) {
     if (bloqueado || !texto) return;
-    Pasada(x, y, texto, cuenta, static_cast<uint32_t>(c), false);
+    Pasada(x, y, texto, cuenta, static_cast<uint32_t>(c), false, false);
 }
 
 void CFastFont::PrintClip(int x, int y, uint32_t maximo, const char* texto) {

@@ -51,8 +51,9 @@ public:
 
 private:
     // One pass of count characters (NUL included) in one colour for the text at (x, y); the
-    // shadow pass writes at (x + 2, y + 1).
-    void Pasada(int x, int y, const char* texto, uint32_t cuenta, uint32_t color, bool sombra);
+    // shadow pass writes at (x + 2, y + 1). With `margen` a character must leave the shadow's
+    // room inside the surface (both passes of a shadowed print test the same reach).
+    void Pasada(int x, int y, const char* texto, uint32_t cuenta, uint32_t color, bool sombra, bool margen);
     // The shadow pass in black, then the text in the given colour.
     void ConSombra(int x, int y, const char* texto, uint32_t cuenta, uint32_t color);
 

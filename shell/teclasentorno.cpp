@@ -432,10 +432,11 @@ void C_EntornoTracker::ActualizaTeclas() {
             uint32_t mensaje = 0;
             for (int n = 0; n < kMaxMensajesMidiPorFrame && midi->GetMsg(&mensaje) != 0; ++n) {
                 const int estado = (mensaje >> 4) & 0x0F;
-                const int nota = (mensaje >> 8) & 0xFF;
-                // A data byte holds 7 bits; a larger velocity would read as "the sample's own
-                // volume" (255) or land out of range in a volume cell.
-                const int velocidad = std::min<int>((mensaje >> 16) & 0xFF, 127);
+                // A data byte holds 7 bits: a stray eighth bit would make a note the empty or
+                // key-off mark (128, 129) or a name past the note table, and a velocity "the
+                // sample's own volume" (255) or a value no volume cell holds.
+                const int nota = (mensaje >> 8) & 0x7F;
+                const int velocidad = (mensaje >> 16) & 0x7F;
                 if (estado == 9 && velocidad > 0)
                     PlayTecladoNota(nota, true, static_cast<unsigned char>(velocidad));
                 else if (estado == 8 || estado == 9)
@@ -492,13 +493,24 @@ void C_EntornoTracker::FuncionActualizaTeclas(int key, bool pressed, bool arm) {
     if (key < 0 || key >= CInput::kTeclas) return;
 
     if (m_pEditor && m_pEditor->DameAlertaAbierta() && EsVisible(kPaginaExit)) {
-        if (key == kTeclaY || key == kTeclaEnter) {
-            if (MensajeAlertaYes) MensajeAlertaYes(nullptr);
-        } else if (key == kTeclaN) {
-            if (MensajeAlertaNo) MensajeAlertaNo(nullptr);
-        } else {
+        // Only a press answers: the release of the key that answered the save dialog would
+        // otherwise answer the overwrite question it opened, unasked.
+        if (!pressed) return;
+        FuncBoton respuesta = nullptr;
+        if (key == kTeclaY || key == kTeclaEnter)
+            respuesta = MensajeAlertaYes;
+        else if (key == kTeclaN)
+            respuesta = MensajeAlertaNo;
+        else
             return;
-        }
+        // A dialog without yes and no (the zap dialog) is answered by its own buttons only:
+        // clearing its globals here would leave it open with dead buttons.
+        if (!MensajeAlertaYes && !MensajeAlertaNo) return;
+        const unsigned abiertas = alertasabiertas;
+        if (respuesta) respuesta(nullptr);
+        // The answer opened the next dialog (the overwrite question after a save, the next
+        // loader message): its globals are its own.
+        if (alertasabiertas != abiertas) return;
         MensajeAlertaYes = nullptr;
         MensajeAlertaNo = nullptr;
         MensajeAlertaGenerico = nullptr;
@@ -663,7 +675,11 @@ void C_EntornoTracker::WriteCmdVol(int n) {
     if (!macro) return;
     const int columna = m_pEditor->DameColumnaCanalActual();
     if (columna == 3 || columna == 4) {
-        m_pEditor->GrabaVolPosActual(macro->volumen, -1, -1);
+        // Likewise the volume: 0 to 128, the empty 129, or a volume-column command (bit 15 with
+        // one command byte); anything else is written as no volume.
+        const uint16_t v = macro->volumen;
+        const bool volvalido = v <= kVolumenVacio || ((v & 0x8000) != 0 && v <= 0x80FF);
+        m_pEditor->GrabaVolPosActual(volvalido ? v : kVolumenVacio, -1, -1);
     } else {
         // A macro read from a hand-edited "Env.cfg" may name an effect that does not exist; it is
         // written the way a loaded pattern would be repaired.

@@ -26,6 +26,7 @@
 // | 21, 22  | InstrFlt, InstrFltp             | 800 x 352 | (0, 248)   |                                                  |
 // | 23, 24  | CPUScan, CPUScanp               | 431 x 248 | (0, 0)     | left of the right menu column                    |
 // | 25, 26  | Dialog, Dialogp                 | 256 x 100 | (280, 200) | the question and its Yes / No buttons            |
+// | 43, 44  | Message, Messagep               | 256 x 100 | (280, 200) | a message and its one OK button                  |
 // | 27, 28  | Help, Helpp                     | 800 x 248 | (0, 0)     |                                                  |
 // | 29, 30  | AdvEdit, AdvEditp               | 519 x 248 | (0, 0)     | left of the instrument list                      |
 // | 31, 32  | SongInfo, SongInfop             | 800 x 248 | (0, 0)     |                                                  |
@@ -145,11 +146,26 @@ int AnchoTexto(const std::string& t, const Letra& f, int escala) {
     return t.empty() ? 0 : (static_cast<int>(t.size()) * f.avance - 1) * escala;
 }
 
+// The fonts draw '+' as the middle of the pattern's key-off bar, so a label's plus sign is
+// drawn here: a cross through the middle of the small letters, where the font's '-' lies.
+void EscribeMas(CLienzo& l, int x0, int y, Rgb c, const Letra& f, int escala) {
+    const int medio = f.alto >= 7 ? 3 : 2;  // the '-' row of the 5 x 7 and 3 x 5 fonts
+    const int brazo = f.ancho / 2;
+    for (int g = -brazo; g <= brazo; ++g) {
+        Relleno(l, x0 + (brazo + g) * escala, y + medio * escala, escala, escala, c);
+        Relleno(l, x0 + brazo * escala, y + (medio + g) * escala, escala, escala, c);
+    }
+}
+
 // (x, y) is the top of the capitals.
 void Escribe(CLienzo& l, int x, int y, const std::string& t, Rgb c, const Letra& f = Letra57(), int escala = 1) {
     for (size_t i = 0; i < t.size(); ++i) {
         const int codigo = static_cast<unsigned char>(t[i]);
         const int x0 = x + static_cast<int>(i) * f.avance * escala;
+        if (codigo == '+') {
+            EscribeMas(l, x0, y, c, f, escala);
+            continue;
+        }
         for (int gy = 0; gy < f.alto; ++gy)
             for (int gx = 0; gx < f.ancho; ++gx) {
                 const uint8_t* p = f.glifos->Pixel(f.columna + gx, codigo * 16 + f.fila + gy);
@@ -449,6 +465,14 @@ Pagina Dialogo() {
     p.piezas.push_back(Texto(286, 8 + 200, "V@xor Tracker"));
     p.piezas.push_back(Std(328, 261, 7, "Yes"));
     p.piezas.push_back(Std(425, 261, 7, "No"));
+    return p;
+}
+
+// A message that asks nothing: the text and one "OK" button in the middle of the bottom row.
+Pagina Mensaje() {
+    Pagina p{"skin\\BGrounds\\Message.tga", "skin\\BGrounds\\Messagep.tga", 280, 200, 256, 100, {}};
+    p.piezas.push_back(Texto(286, 8 + 200, "V@xor Tracker"));
+    p.piezas.push_back(Std(375, 273, 7, "OK"));
     return p;
 }
 
@@ -1137,6 +1161,7 @@ bool AnyadeImagenesSkin(CPackWriter& pack) {
     par(FiltroInstrumento());
     par(Cpu());
     par(Dialogo());
+    par(Mensaje());
     par(Ayuda());
     par(EdicionAvanzada());
     par(InfoCancion());

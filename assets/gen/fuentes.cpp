@@ -203,22 +203,30 @@ constexpr int kAltoGlifo = 16;
 
 struct Forma {
     int escalax;  // picture columns per grid column
-    bool doble;   // grid rows above the line twice as tall
+    bool alto;    // grid rows above the line stretched to kAltoMayuscula picture rows
     int columna;  // first picture column of the grid
     int fila;     // first picture row of the grid
 };
 
+// The tall fonts print the pattern's notes and numbers, whose rows are 13 pixels apart: their
+// capitals stand 11 rows tall from the first picture row, so a glyph keeps a dark row above and
+// below inside its row band. The seven grid rows alternate two and one picture rows (rounded
+// boundaries), which keeps the strokes even from top to bottom.
+constexpr int kAltoMayuscula = 11;
+
 // The picture rows one grid row covers.
 void FilasDe(const Forma& f, int g, int& desde, int& cuantas) {
-    if (!f.doble) {
+    if (!f.alto) {
         desde = f.fila + g;
         cuantas = 1;
     } else if (g < 7) {
-        desde = f.fila + 2 * g;
-        cuantas = 2;
+        const int d = (g * kAltoMayuscula * 2 + 7) / 14;
+        const int h = ((g + 1) * kAltoMayuscula * 2 + 7) / 14;
+        desde = f.fila + d;
+        cuantas = h - d;
     } else {
-        // The rows below the line stay single so the tails still fit the 16 rows.
-        desde = f.fila + 14 + (g - 7);
+        // The tails of the small letters hang below the capitals one row each.
+        desde = f.fila + kAltoMayuscula + (g - 7);
         cuantas = 1;
     }
 }
@@ -281,7 +289,7 @@ CLienzo DibujaFuente(int anchoglifo, bool negrita) {
     if (escala > 4) escala = 4;
     const int anchodibujo = 5 * escala + (negrita ? 1 : 0);
     const int columna = anchoglifo > anchodibujo ? (anchoglifo - anchodibujo) / 2 : 0;
-    const Forma f{escala, escala > 1, columna, escala > 1 ? 0 : kFilaSuperior};
+    const Forma f{escala, escala > 1, columna, kFilaSuperior};
     bool dibujado[256] = {};
     for (const Dibujo& d : kFuente57) {
         DibujaGlifo(l, d.c, d.filas, f, negrita, anchoglifo);

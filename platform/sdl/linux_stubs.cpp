@@ -1,5 +1,7 @@
 #include "platform/sdl/linux_stubs.h"
 
+#include <SDL/SDL.h>
+
 #include <new>
 
 // ---------------------------------------------------------------------------------------------
@@ -88,3 +90,7 @@ unsigned int GetNumMidiInDevices() { return 0; }
 unsigned int GetNumMidiOutDevices() { return 0; }
 CCPUScan* CreateCPUSCan() { return new (std::nothrow) CCPUScanLinux; }
 CMyWindow* CreateMyWindow() { return new (std::nothrow) CMyWindowLinux; }
+
+void CMyWindowLinux::Init(void*, int, void*, const char* titulo, const char*) {
+    if (titulo) SDL_WM_SetCaption(titulo, titulo);
+}

@@ -82,7 +82,9 @@ public:
 
 class CMyWindowLinux : public CMyWindow {
 public:
-    void Init(void*, int, void*, const char*, const char*) override {}
+    // The title goes to the X window (SDL keeps it for the window the video mode opens), as the
+    // Windows build titles its window with the program's name and version.
+    void Init(void*, int, void*, const char* titulo, const char*) override;
     void* GetHWnd() override { return nullptr; }
     void SetHeight(int, int) override {}
     void SetHeightNoBorder(int, int) override {}

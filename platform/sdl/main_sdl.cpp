@@ -8,6 +8,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/sdl/manejofallos.h"
+#include "platform/sdl/sdlinput.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "shell/botones.h"
@@ -24,6 +25,16 @@ const char* const kAvisoInicio =
 
 void ShowInitMsg() { System::MessageBox_(kAvisoInicio); }
 
+// SDL 1.2 has no vertical sync, so an idle loop would draw as fast as it can and keep a core
+// busy: a frame starts at most every kMsPorFrame milliseconds (100 frames a second), the rest is
+// slept. Sound mixes on its own thread and the keys wait in SDL's queue, so neither is slowed.
+constexpr uint32_t kMsPorFrame = 10;
+
+uint32_t MsHastaSiguienteFrame(uint32_t iniciofframe, uint32_t ahora) {
+    const uint32_t pasado = ahora - iniciofframe;  // unsigned: right across the tick counter's wrap
+    return pasado >= kMsPorFrame ? 0 : kMsPorFrame - pasado;
+}
+
 // SDL calls this for every new event while the loop pumps them: 1 keeps the event in SDL's
 // queue, 0 drops it. Key events go to the input device; Escape and the close request never reach
 // the key queue, they ask the exit question (asked again, it closes); the dialog's keys and
@@ -39,6 +50,9 @@ int FilterEvents(const SDL_Event* event) {
         case SDL_QUIT:
             FuncionExit(nullptr);
             return 0;
+        case SDL_MOUSEBUTTONDOWN:
+            AnotaPulsacionRaton(event->button.button);
+            return 1;
         case SDL_KEYDOWN: {
             const unsigned char caracter = static_cast<unsigned char>(event->key.keysym.unicode & 0xFF);
             if (botones.Editando()) {
@@ -105,14 +119,21 @@ int main(int, char**) {
     SDL_SetEventFilter(FilterEvents);
     // Installed after SDL, whose own fault handlers would only shut SDL down and lose the song.
     InstalaManejoFallos(EmergenciaPorFallo);
+    // Over SDL's own handlers, which would only ask the exit question and never end.
+    InstalaFinPorSenyal();
 
     const uint32_t falloBucle = FramesDeEntorno("VX_FALLO_TRAS_FRAMES");
     const uint32_t falloMezcla = FramesDeEntorno("VX_FALLO_MEZCLA_TRAS_FRAMES");
+    uint32_t iniciofframe = SDL_GetTicks();
     while (!GMain::SalidaPedida()) {
         SDL_PumpEvents();
         GMain::MainLoop();
         if (falloBucle != 0 && GMain::numFrames == falloBucle) raise(SIGSEGV);
         if (falloMezcla != 0 && GMain::numFrames == falloMezcla) PideFalloEnMezcla();
+        // Asked to end from outside: the song is saved as after a fault, and the program ends.
+        if (FinPedidoPorSenyal()) GMain::ExitEmergency(0);
+        if (const uint32_t espera = MsHastaSiguienteFrame(iniciofframe, SDL_GetTicks())) SDL_Delay(espera);
+        iniciofframe = SDL_GetTicks();
     }
     DesinstalaManejoFallos();
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace {
 
@@ -14,6 +15,9 @@ const int kSenyales[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 FuncFallo funcionfallo = nullptr;
 pthread_t hiloprincipal;
 std::atomic<bool> fallopedido{false};
+volatile sig_atomic_t finpedido = 0;
+
+void ManejadorFin(int) { finpedido = 1; }
 
 // A stack overflow leaves no room for the handler on the faulting stack.
 alignas(16) char pilaalternativa[64 * 1024];
@@ -57,6 +61,19 @@ void DesinstalaManejoFallos() {
     for (int s : kSenyales) sigaction(s, &accion, nullptr);
     funcionfallo = nullptr;
 }
+
+bool InstalaFinPorSenyal() {
+    struct sigaction accion{};
+    accion.sa_handler = ManejadorFin;
+    sigemptyset(&accion.sa_mask);
+    // Interrupted waits are restarted; the loop sees the request at its next turn anyway.
+    accion.sa_flags = SA_RESTART;
+    bool ok = true;
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) ok = sigaction(s, &accion, nullptr) == 0 && ok;
+    return ok;
+}
+
+bool FinPedidoPorSenyal() { return finpedido != 0; }
 
 void PideFalloEnMezcla() { fallopedido.store(true, std::memory_order_release); }
 

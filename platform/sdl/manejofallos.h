@@ -11,6 +11,12 @@ bool InstalaManejoFallos(FuncFallo alfallar);
 // Gives the signals back to their default action.
 void DesinstalaManejoFallos();
 
+// SIGTERM (a logout, a shutdown, `kill`), SIGINT and SIGHUP ask the program to end: the handler
+// only notes the request, which the main loop turns into the emergency save and exit at its next
+// turn (saving from inside the handler could wait forever on a lock the loop holds).
+bool InstalaFinPorSenyal();
+bool FinPedidoPorSenyal();
+
 // Test hook: the next pass of SDL's audio callback faults, as a broken mix pass would.
 void PideFalloEnMezcla();
 // Called by the audio callback at the start of each pass.

@@ -349,6 +349,19 @@ TEST_F(Efectos, NoteDelayPlaysTheNoteOnceOnTickX) {
     EXPECT_EQ(Serie(1, [&] { return m->DimeCanalActivo(0) ? 1 : 0; }), (std::vector<int>{0, 0, 0, 0, 0, 0, 0}));
 }
 
+// A delayed note takes its row's volume-column value when it starts: the note still sounding
+// (here one cut on the row before) keeps its own volume until the delay's tick.
+TEST_F(Efectos, NoteDelayLeavesTheVolumeColumnToTheDelayedNote) {
+    Pon(0, {N(48, 64, 0x0E, 0xC2), N(50, 40, 0x0E, 0xD3)});
+    EXPECT_EQ(Serie(2, [&] { return VolCelda(); }),
+              (std::vector<int>{64, 64, 0, 0, 0, 0, 0, 0, 0, 40, 40, 40, 40}));
+    // A delayed row without a note: the value reaches the sounding note on the delay's tick.
+    sp->Stop(false, 1);
+    Pon(0, {N(48, 64), {kNotaVacia, 0, 20, 0x0E, 0xD2}});
+    EXPECT_EQ(Serie(2, [&] { return VolCelda(); }),
+              (std::vector<int>{64, 64, 64, 64, 64, 64, 64, 64, 20, 20, 20, 20, 20}));
+}
+
 TEST_F(Efectos, SampleOffsetJumpsInStepsOf256AndRemembers) {
     Pon(0, {N(48, kVolumenVacio, 0x09, 0x02), E(0x09, 0x00), E(0x09, 0x20)});
     HastaFila(0);

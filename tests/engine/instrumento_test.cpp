@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -515,6 +516,24 @@ TEST(Instrumento, RevisarRepairsEveryOutOfRangeValue) {
         {"envelope point level 65",
          [](C_Instrumento& i) { i.DameEnvelope(ENV_PAN, 3)->PonPunto(2, 80, 65); },
          [](C_Instrumento& i) { return long(i.DameEnvelope(ENV_PAN, 3)->DamePunto(2)->y); }, 64},
+        {"MIDI device 128", [](C_Instrumento& i) { i.midi.device = 128; }, [](C_Instrumento& i) { return long(i.midi.device); }, 0},
+        {"MIDI device 127 stays", [](C_Instrumento& i) { i.midi.device = 127; }, [](C_Instrumento& i) { return long(i.midi.device); }, 127},
+        // The filter's floats, in whole units: out of range is clamped, not a number takes the default.
+        {"cut-off 20000", [](C_Instrumento& i) { i.filtro.cutoff = 20000.0f; }, [](C_Instrumento& i) { return long(i.filtro.cutoff); }, 10000},
+        {"cut-off -5", [](C_Instrumento& i) { i.filtro.cutoff = -5.0f; }, [](C_Instrumento& i) { return long(i.filtro.cutoff); }, 0},
+        {"cut-off NaN", [](C_Instrumento& i) { i.filtro.cutoff = NAN; }, [](C_Instrumento& i) { return long(i.filtro.cutoff); }, 5000},
+        {"cut-off 3000 stays", [](C_Instrumento& i) { i.filtro.cutoff = 3000.0f; }, [](C_Instrumento& i) { return long(i.filtro.cutoff); }, 3000},
+        {"cut-off amplitude above the cut-off",
+         [](C_Instrumento& i) { i.filtro.cutoff = 3000.0f; i.filtro.cutoffamp = 4000.0f; },
+         [](C_Instrumento& i) { return long(i.filtro.cutoffamp); }, 3000},
+        {"cut-off amplitude -1", [](C_Instrumento& i) { i.filtro.cutoffamp = -1.0f; }, [](C_Instrumento& i) { return long(i.filtro.cutoffamp); }, 0},
+        {"cut-off amplitude NaN", [](C_Instrumento& i) { i.filtro.cutoffamp = NAN; }, [](C_Instrumento& i) { return long(i.filtro.cutoffamp); }, 5000},
+        {"cut-off amplitude infinite", [](C_Instrumento& i) { i.filtro.cutoffamp = INFINITY; }, [](C_Instrumento& i) { return long(i.filtro.cutoffamp); }, 5000},
+        {"oscillator frequency 0", [](C_Instrumento& i) { i.filtro.oscfrec = 0.0f; }, [](C_Instrumento& i) { return long(i.filtro.oscfrec); }, 1},
+        {"oscillator frequency 1000", [](C_Instrumento& i) { i.filtro.oscfrec = 1000.0f; }, [](C_Instrumento& i) { return long(i.filtro.oscfrec); }, 100},
+        {"oscillator frequency NaN", [](C_Instrumento& i) { i.filtro.oscfrec = NAN; }, [](C_Instrumento& i) { return long(i.filtro.oscfrec); }, 50},
+        {"Q NaN", [](C_Instrumento& i) { i.filtro.q = NAN; }, [](C_Instrumento& i) { return long(i.filtro.q * 10); }, 5},
+        {"Q 3", [](C_Instrumento& i) { i.filtro.q = 3.0f; }, [](C_Instrumento& i) { return long(i.filtro.q * 10); }, 10},
         {"sample volume 200",
          [](C_Instrumento& i) { i.PonSample(9, NuevoSample(0, 200), true); },
          [](C_Instrumento& i) { return long(i.DameSample(9)->DameVolumen()); }, 128},

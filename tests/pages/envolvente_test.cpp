@@ -232,6 +232,27 @@ TEST_F(Envolventes, AddAndDeleteActAtTheSelectedPoint) {
     EXPECT_EQ(Editado(ENV_Q).DameNumPuntos(), 5);
 }
 
+// On an empty instrument slot (the start-up song, after Zap All) Add starts an instrument: it
+// takes the slot at the next frame with the point added to the edited envelope.
+TEST_F(Envolventes, AddOnAnEmptySlotMakesAnInstrumentWithThePoint) {
+    m_pSndPlayer->DameCancionActiva()->PonInstrumento(0, nullptr);
+    ins = nullptr;
+    Frame();
+    ASSERT_EQ(DameInstrumentoActual(), nullptr);
+    PonPuntoSeleccionadoEnv(ENV_VOLUMEN, 4);
+    Click(450, 260);  // Add
+    Frame();
+    C_Instrumento* nuevo = m_pSndPlayer->DameCancionActiva()->DameInstrumento(0);
+    ASSERT_NE(nuevo, nullptr);
+    EXPECT_EQ(DameInstrumentoActual(), nuevo);
+    EXPECT_EQ(Puntos(Editado(ENV_VOLUMEN)), (VP{{0, 32}, {40, 32}, {80, 32}, {120, 32}, {160, 32}, {180, 32}}));
+    EXPECT_FALSE(m_pEditor->HayObjetosPendientes());
+    // From then on Add works on that instrument.
+    Click(450, 260);
+    EXPECT_EQ(m_pSndPlayer->DameCancionActiva()->DameInstrumento(0), nuevo);
+    EXPECT_EQ(Editado(ENV_VOLUMEN).DameNumPuntos(), 7);
+}
+
 // ---- The eight envelopes of a kind ----------------------------------------------------------
 
 TEST_F(Envolventes, OnOffAndEditButtonsChooseAmongTheEight) {

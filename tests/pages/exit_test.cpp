@@ -288,3 +288,106 @@ TEST_F(Dialogo, ZapEffectsEmptiesTheSlotsAtTheNextFrame) {
 }
 
 }  // namespace
+
+// Answers from the keyboard: 'Y' in the save dialog over an existing file brings up the overwrite
+// question with live buttons, and its 'Y' saves; keys leave the zap dialog's buttons working.
+TEST_F(Dialogo, KeyboardAnswersLeaveTheNextDialogAlive) {
+    struct Vuelve {
+        char antes[4096] = {};
+        ~Vuelve() { EXPECT_EQ(chdir(antes), 0); }
+    } vuelve;
+    ASSERT_NE(getcwd(vuelve.antes, sizeof vuelve.antes), nullptr);
+    ASSERT_EQ(chdir(dir.Ruta("").c_str()), 0);
+    dir.Escribe("noname.vqm", std::vector<uint8_t>{1, 2, 3});
+
+    DialogoGrabaCancion(nullptr);
+    ASSERT_TRUE(Abierto());
+    Frame();
+    input->Pulsa(24, true);  // Y
+    Frame();
+    input->Pulsa(24, false);
+    Frame();
+    ASSERT_TRUE(Abierto());
+    EXPECT_EQ(mensajealertatipo, 1);
+    EXPECT_STREQ(mensajealertastr, "       Overwrite file??");
+    EXPECT_NE(MensajeAlertaYes, nullptr);
+    EXPECT_NE(MensajeAlertaNo, nullptr);
+    EXPECT_EQ(m_pEditor->DameAlertaAbierta(), 1);
+    EXPECT_FALSE(m_pEditor->DameGrabaPendiente());
+    // Its "Yes" button answers it.
+    Pulsa(kXZ + 48, kYZ + 61);
+    EXPECT_FALSE(Abierto());
+    EXPECT_TRUE(m_pEditor->DameGrabaPendiente());
+    m_pEditor->PonGrabaPendiente(false);
+
+    // The zap dialog: keys do not kill its buttons; Cancel still closes it.
+    Menu1Zap(nullptr);
+    Frame();
+    for (int k : {24, 13, 37, 0}) {
+        input->Pulsa(k, true);
+        Frame();
+        input->Pulsa(k, false);
+        Frame();
+    }
+    ASSERT_TRUE(Abierto());
+    EXPECT_EQ(MensajeAlertaGenerico, &MensajeZap);
+    EXPECT_EQ(m_pEditor->DameAlertaAbierta(), 1);
+    Pulsa(kXZ + 176, kYZ + 62);
+    EXPECT_FALSE(Abierto());
+}
+
+// A message that asks nothing (a load error) shows its own picture with one "OK" button; a long
+// one is wrapped inside the box instead of running out of it.
+TEST_F(Dialogo, MessagesShowOneButtonAndFitTheirBox) {
+    MuestraMensajeDisco("short");
+    ASSERT_TRUE(Abierto());
+    EXPECT_EQ(mensajealertatipo, kAlertaMensaje);
+    video->blits.clear();
+    Frame();
+    const auto fondo = video->BlitsDe(static_cast<int>(GetBitmapID(kBitmapMensaje, false)));
+    ASSERT_FALSE(fondo.empty());
+    EXPECT_EQ(fondo.back().x, kXZ);
+    EXPECT_EQ(fondo.back().y, kYZ);
+    EXPECT_TRUE(MuestraTexto(*video, kXZ + 4, kYZ + 28, "short"));
+    // One button: where the question's "Yes" and "No" are, nothing answers.
+    int botonesdialogo = 0;
+    for (uint32_t i = 0; i < botones.DameNumBotones(); ++i) ++botonesdialogo;
+    EXPECT_EQ(botonesdialogo, 1);
+    Pulsa(kXZ + 48, kYZ + 61);
+    Pulsa(kXZ + 145, kYZ + 61);
+    EXPECT_TRUE(Abierto());
+    const int fuera = video->CuentaPixeles(kXZ + 256, kYZ, 800 - kXZ - 256, 100, colFont2) +
+                      video->CuentaPixeles(0, kYZ, kXZ, 100, colFont2);
+    Pulsa(kXZ + 95, kYZ + 73);  // OK
+    EXPECT_FALSE(Abierto());
+    EXPECT_EQ(m_pEditor->DameAlertaAbierta(), 0);
+
+    // A long text: wrapped at blanks onto lines inside the box, nothing outside it.
+    MuestraMensajeDisco("The sample file could not be loaded: its header names more data than it holds");
+    Frame();
+    // The lines are 12 pixels apart, so each is compared on its own 12 rows.
+    auto linea = [&](int y, const std::string& t) {
+        std::vector<uint32_t> hoja(800 * 600, 0x00ABCDEFu);
+        GMain::FontStd.SetVideoPointer(reinterpret_cast<uint8_t*>(hoja.data()));
+        GMain::FontStd.PrintColor(kXZ + 4, y, colFont2, t.c_str());
+        GMain::FontStd.SetVideoPointer(nullptr);
+        int encendidos = 0;
+        for (int yy = y; yy < y + 12; ++yy)
+            for (int xx = kXZ + 4; xx < kXZ + 4 + 8 * static_cast<int>(t.size()) + 2; ++xx) {
+                const bool esperado = hoja[static_cast<size_t>(yy) * 800 + static_cast<size_t>(xx)] == colFont2;
+                encendidos += esperado;
+                if (esperado != (video->Pixel(xx, yy) == colFont2)) return false;
+            }
+        return encendidos > 0;
+    };
+    EXPECT_TRUE(linea(kYZ + 20, "The sample file could not be"));
+    EXPECT_TRUE(linea(kYZ + 32, "loaded: its header names more"));
+    EXPECT_TRUE(linea(kYZ + 44, "data than it holds"));
+    EXPECT_EQ(video->CuentaPixeles(kXZ + 256, kYZ, 800 - kXZ - 256, 100, colFont2) +
+                  video->CuentaPixeles(0, kYZ, kXZ, 100, colFont2),
+              fuera);
+    // The keys answer it too.
+    input->Pulsa(37, true);  // Enter
+    Frame();
+    EXPECT_FALSE(Abierto());
+}

@@ -93,11 +93,34 @@ TEST_F(PaginasFun, MenuButtonsShowAndHideThePages) {
     EXPECT_FALSE(e->EsVisible(kPaginaVisual));
 }
 
-TEST_F(PaginasFun, NothingLoadedGamePageShowsBackgroundAndMarksTheFrame) {
+TEST_F(PaginasFun, NothingLoadedGamePageShowsBackgroundAndLeavesTheKeys) {
     Abre(kPaginaJuego);
     Frame();
     EXPECT_EQ(BlitsFondo(39, 0, 0), 1u);
     EXPECT_TRUE(video->BlitsDe(bitGame).empty());
+    // No game: the keys stay the tracker's (a key moves the cursor line as anywhere else).
+    EXPECT_FALSE(m_pEditor->DameMarcaJuego());
+    m_pSndPlayer->PonLineaActual(5);
+    Frame();
+    input->Pulsa(61, true);  // Down
+    Frame();
+    input->Pulsa(61, false);
+    Frame();
+    EXPECT_EQ(m_pSndPlayer->DameLineaActual(), 6);
+    // A game that plays has them; paused, it gives them back.
+    CargaJuego(0);
+    Frame();
+    EXPECT_TRUE(m_pEditor->DameMarcaJuego());
+    input->Pulsa(61, true);
+    Frame();
+    input->Pulsa(61, false);
+    Frame();
+    EXPECT_EQ(m_pSndPlayer->DameLineaActual(), 6);
+    juegoactivo = 0;
+    Frame();
+    EXPECT_FALSE(m_pEditor->DameMarcaJuego());
+    juegoactivo = 1;
+    Frame();
     EXPECT_TRUE(m_pEditor->DameMarcaJuego());
     auto* p = e->DamePagina(kPaginaJuego);
     EXPECT_EQ(p->xorigen, 0);

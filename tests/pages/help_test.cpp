@@ -409,6 +409,21 @@ TEST_F(PaginaSongInfo, ShowsNameCountsAndComments) {
     m_pSndPlayer->DameMixer()->SetEffect(9, nullptr);
 }
 
+// A long song name stops before the comments' box instead of running into it.
+TEST_F(PaginaSongInfo, ALongNameStopsBeforeTheComments) {
+    C_Cancion* c = m_pSndPlayer->DameCancionActiva();
+    ASSERT_NE(c, nullptr);
+    const std::string largo = "A very long song name that goes on and on past the comments box";
+    c->PonNombre(largo.c_str());
+    e->ChangeMenu(kPaginaSongInfo);
+    ASSERT_TRUE(e->EsVisible(kPaginaSongInfo));
+    Frame();
+    Frame();
+    EXPECT_TRUE(MuestraTexto(*video, 80, 30, largo.substr(0, 32)));
+    EXPECT_EQ(video->CuentaPixeles(80 + 32 * 8, 28, 800 - 80 - 32 * 8, 18, colFont2), 0);
+    EXPECT_STREQ(c->DameNombre(), largo.c_str());
+}
+
 TEST_F(PaginaSongInfo, ASongWithoutCommentsShowsTheCountsAndNoText) {
     C_Cancion* c = m_pSndPlayer->DameCancionActiva();
     ASSERT_NE(c, nullptr);

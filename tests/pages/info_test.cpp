@@ -348,6 +348,26 @@ TEST_F(InfoPanel, TheScopesTraceTheMasterOutput) {
     EXPECT_GE(Linea(22, 233, 342), 100);
 }
 
+// A mix louder than full scale keeps the traces inside their 44-pixel boxes, flat on the edge.
+TEST_F(InfoPanel, LoudMixesStayInsideTheScopeBoxes) {
+    Frame();
+    auto fuera = [&] {
+        int n = 0;
+        for (int y = 45; y < 70; ++y) n += Linea(y, 123, 342);
+        return n;
+    };
+    const int base = fuera();
+    for (int i = 0; i < kTamBus; i += 2) {
+        BUFFER_MEZCLA[i] = 3 * 32768.0f;
+        BUFFER_MEZCLA[i + 1] = -3 * 32768.0f;
+    }
+    Frame();
+    EXPECT_GE(Linea(44, 123, 231), 100);
+    EXPECT_GE(Linea(1, 233, 342), 100);
+    EXPECT_EQ(fuera(), base);
+    EXPECT_EQ(Linea(0, 233, 342), 0);
+}
+
 // At a rate high enough to run the trace off the end of the buffer, it keeps to the last stereo
 // pair: left from its left sample, right from its right one.
 TEST_F(InfoPanel, AFastRateKeepsTheScopesOnTheLastPairOfTheBuffer) {

@@ -235,7 +235,12 @@ TEST_F(EditorInstrumento, WithoutAnInstrumentNothingChangesAndNothingBreaks) {
     }
     // Clicks and holds all over the page (Exit aside) do no harm.
     for (int y = 250; y < 600; y += 37)
-        for (int x = 3; x < 800; x += 61) Manten(x, y, 2);
+        for (int x = 3; x < 800; x += 61) {
+            // The envelope panels' Add starts an instrument in the empty slot (tested with the
+            // envelope editor); everything else leaves the slot empty.
+            const bool anyade = x >= 441 && x < 498 && ((y >= 254 && y < 274) || (y >= 386 && y < 406));
+            if (!anyade) Manten(x, y, 2);
+        }
     EXPECT_TRUE(e->EsVisible(C_EntornoTracker::kPaginaInstrEd));
     EXPECT_EQ(m_pSndPlayer->DameCancionActiva()->DameInstrumento(0), nullptr);
 }

@@ -360,7 +360,12 @@ TEST_F(FiltroInstrumento, WithoutAnInstrumentNothingChangesAndTheTextsSayNone) {
     for (int j = 0; j < kFormasLFO; ++j) EXPECT_FALSE(EnSuLookOn(577 + 30 * j, 324));
     EXPECT_FALSE(EnSuLookOn(3, 515));
     for (int y = 250; y < 570; y += 37)
-        for (int x = 3; x < 720; x += 61) Manten(x, y, 2);
+        for (int x = 3; x < 720; x += 61) {
+            // The envelope panels' Add starts an instrument in the empty slot (tested with the
+            // envelope editor); everything else leaves the slot empty.
+            const bool anyade = x >= 441 && x < 498 && ((y >= 254 && y < 274) || (y >= 386 && y < 406));
+            if (!anyade) Manten(x, y, 2);
+        }
     EXPECT_TRUE(e->EsVisible(kPagina));
     EXPECT_EQ(m_pSndPlayer->DameCancionActiva()->DameInstrumento(0), nullptr);
 }

@@ -163,6 +163,26 @@ TEST_F(RackEfectos, TheNameLineIsCutAtFortyEightCharacters) {
     EXPECT_EQ(LineaNombre(), corto);
 }
 
+// A plug-in's long parameter texts keep to their columns: name, value and unit each stop before
+// the next column (and the "-" button) begins.
+TEST_F(RackEfectos, LongParameterTextsKeepToTheirColumns) {
+    struct Largo : EfectoPrueba {
+        Largo() : EfectoPrueba(1) { nombres[0] = "A parameter with a long long name"; }
+        const char* GetParamDisplay(int) override { return "12345678901234567890"; }
+        const char* GetParamLabel(int) override { return "decibels per octave"; }
+    };
+    Mixer()->SetEffect(0, new Largo);
+    Frame();
+    Frame();
+    const int y = 311;
+    EXPECT_TRUE(MuestraTexto(*video, 21, y, "A parameter wi"));
+    EXPECT_TRUE(MuestraTexto(*video, 141, y, "12345678901234"));
+    EXPECT_TRUE(MuestraTexto(*video, 261, y, "decibels per "));
+    // Between the columns, and up to the step button, nothing of the texts.
+    for (int x0 : {137, 257}) EXPECT_EQ(video->CuentaPixeles(x0, y, 4, 12, colFont2), 0) << x0;
+    EXPECT_EQ(video->CuentaPixeles(367, y, 4, 12, colFont2), 0);
+}
+
 TEST_F(RackEfectos, ThreeParametersShowThreeRowsAndDoNotScroll) {
     Efecto(0, 3);
     for (int r = 0; r < 3; r++) EXPECT_EQ(ParametroFila(r), r);

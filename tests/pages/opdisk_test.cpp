@@ -6,6 +6,7 @@
 // save therefore work inside the fixture's temporary folder and mirror it into the fake listing.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -139,6 +140,29 @@ TEST_F(OpDisk, EachModeListsItsMasksAfterTheSortedDirectories) {
         EXPECT_EQ(Textos(m_pListafich), c.ficheros) << c.modo;
         EXPECT_EQ(funcionesDiskOp[2], c.funcion) << c.modo;
     }
+}
+
+// The folder is read again each time the page is opened: files added or deleted meanwhile show
+// as they are; while the page stays open the listing stays as it was read.
+TEST_F(OpDisk, OpeningThePageAgainReadsTheFolderAgain) {
+    Lista(Mezcla());
+    EXPECT_EQ(Textos(m_pListafich), (std::vector<std::string>{"A.mod", "b.xm", "c.vqm"}));
+    auto otros = Mezcla();
+    otros.erase(std::remove_if(otros.begin(), otros.end(), [](const FakeFile& f) { return f.nombre == "b.xm"; }),
+                otros.end());
+    otros.push_back({"new.xm", false, 5});
+    FakePlatform::ficheros = otros;
+    Frame();
+    EXPECT_EQ(Textos(m_pListafich), (std::vector<std::string>{"A.mod", "b.xm", "c.vqm"}));
+
+    Menu2OpDisco(nullptr);
+    ASSERT_FALSE(e->EsVisible(C_EntornoTracker::kPaginaOpDisk));
+    Frame();
+    Menu2OpDisco(nullptr);
+    ASSERT_TRUE(e->EsVisible(C_EntornoTracker::kPaginaOpDisk));
+    Frame();
+    EXPECT_EQ(Textos(m_pListafich), (std::vector<std::string>{"A.mod", "c.vqm", "new.xm"}));
+    EXPECT_EQ(FakePlatform::directorio, carpeta);
 }
 
 TEST_F(OpDisk, ShowAllListsEveryFileInSampleModeToo) {
@@ -345,34 +369,47 @@ TEST_F(OpDisk, ABrokenSongShowsWhyAndKeepsTheSong) {
     EXPECT_EQ(m_pEditor->DameAlertaAbierta(), 0);
 }
 
-TEST_F(OpDisk, SamplesLoadOnlyIntoAnExistingCurrentInstrument) {
+// A song is started from samples: a sample loaded onto an empty instrument slot (the start-up
+// song, or after Zap All) makes an instrument named after the file; a filled slot keeps its
+// instrument and takes the sample into the current sample slot.
+TEST_F(OpDisk, SamplesLoadIntoTheCurrentInstrumentMakingOneInAnEmptySlot) {
     std::vector<float> v(100, 1000.0f);
     C_Sample s;
     ASSERT_TRUE(s.PonMuestra(v.data(), 100, 1, false));
     ASSERT_EQ(CSampleSaver().Save(dir.Ruta("kick.wav").c_str(), &s), 0u);
+    ASSERT_EQ(CSampleSaver().Save(dir.Ruta("snare.wav").c_str(), &s), 0u);
     Refleja();
     Modo(2);
     const int r = Fila("kick.wav");
     ASSERT_GE(r, 0);
 
-    ASSERT_EQ(Cancion()->DameInstrumento(m_pEditor->DameInstrActual() - 1), nullptr);
+    const unsigned short slot = static_cast<unsigned short>(m_pEditor->DameInstrActual() - 1);
+    ASSERT_EQ(Cancion()->DameInstrumento(slot), nullptr);
+    ASSERT_EQ(m_pEditor->DameSampleActual(), 0);
     Click(300, YFila(r));
     ASSERT_TRUE(m_pEditor->DameCargaPendiente());
     Vuelta();
+    Frame();
     EXPECT_FALSE(m_pEditor->HayObjetosPendientes());
     EXPECT_FALSE(AlertaVisible());
-
-    Cancion()->PonInstrumento(static_cast<unsigned short>(m_pEditor->DameInstrActual() - 1), new C_Instrumento);
-    Click(300, YFila(r));
-    Vuelta();
-    Frame();
-    C_Instrumento* ins = Cancion()->DameInstrumento(m_pEditor->DameInstrActual() - 1);
+    C_Instrumento* ins = Cancion()->DameInstrumento(slot);
     ASSERT_NE(ins, nullptr);
-    C_Sample* cargado = ins->DameSample(m_pEditor->DameSampleActual());
+    EXPECT_STREQ(ins->DameNombre(), "kick");
+    C_Sample* cargado = ins->DameSample(0);
     ASSERT_NE(cargado, nullptr);
     EXPECT_EQ(cargado->DameTamMuestra(), 100u);
     EXPECT_STREQ(cargado->GetName(), "kick.wav");
     EXPECT_STREQ(m_pEditor->DameNombreUltimoSample(), "kick.wav");
+
+    // The instrument now there keeps itself and takes the next sample.
+    const int r2 = Fila("snare.wav");
+    ASSERT_GE(r2, 0);
+    Click(300, YFila(r2));
+    Vuelta();
+    Frame();
+    EXPECT_EQ(Cancion()->DameInstrumento(slot), ins);
+    ASSERT_NE(ins->DameSample(0), nullptr);
+    EXPECT_STREQ(ins->DameSample(0)->GetName(), "snare.wav");
 }
 
 TEST_F(OpDisk, InstrumentsLoadIntoTheCurrentSlot) {
@@ -434,7 +471,11 @@ TEST_F(OpDisk, SaveNamesGetTheirExtension) {
         const char* nombre;
     } casos[] = {
         {1, 1, "", "noname.xm"},          {1, 2, "tune.old", "tune.mod"},  {1, 0, "tune", "tune.vqm"},
-        {1, 4, "a.b.c", "a.wav"},         {1, 3, "x.xm", "x.mid"},         {1, 9, "odd", "odd.vqm"},
+        {1, 4, "a.b.c", "a.b.wav"},       {1, 3, "x.xm", "x.mid"},         {1, 9, "odd", "odd.vqm"},
+        // Only the file name's own last '.' starts an extension, never a folder's.
+        {1, 1, "../up/tune", "../up/tune.xm"}, {1, 2, "../up/tune.old", "../up/tune.mod"},
+        {1, 0, "sub.d/", "sub.d/noname.vqm"},  {2, 0, "../up/lead", "../up/lead.vqi"},
+        {3, 0, "sub.d/kick", "sub.d/kick.wav"}, {3, 0, "sub.d\\kick", "sub.d\\kick.wav"},
         {2, 0, "lead", "lead.vqi"},       {2, 0, "lead.xi", "lead.xi"},   {2, 0, "", "noname.vqi"},
         {3, 0, "", "noname.wav"},         {3, 0, "kick", "kick.wav"},     {3, 0, "kick.raw", "kick.raw"},
     };
@@ -459,6 +500,33 @@ TEST_F(OpDisk, SaveNamesGetTheirExtension) {
     GrabaSample(nullptr);
     EXPECT_EQ(std::strlen(nombregraba), static_cast<size_t>(C_Editor::kLargoNombre - 1));
     EXPECT_EQ(std::string(nombregraba).substr(C_Editor::kLargoNombre - 5), ".wav");
+}
+
+// Whether the target is there is asked of the folder: a file that cannot be read still gets the
+// question, and a folder of that name is refused with a message.
+TEST_F(OpDisk, TheTargetIsCheckedWithoutOpeningItAndAFolderIsRefused) {
+    fs::create_directory(dir.Ruta("song.xm"));
+    g_iTypeSave = 1;
+    std::snprintf(NombreCancion(), C_Editor::kLargoNombre, "song");
+    GrabaCancion(nullptr);
+    EXPECT_FALSE(m_pEditor->DameGrabaPendiente());
+    ASSERT_TRUE(AlertaVisible());
+    EXPECT_EQ(mensajealertatipo, kAlertaMensaje);
+    EXPECT_STREQ(mensajealertastr, "That name is a folder: nothing was saved");
+    MensajeAlertaYes(nullptr);
+    EXPECT_FALSE(AlertaVisible());
+    EXPECT_TRUE(fs::is_directory(dir.Ruta("song.xm")));
+
+    // Unreadable (permissions do not hold back root, who reads everything anyway).
+    dir.Escribe("locked.wav", {1, 2, 3});
+    fs::permissions(dir.Ruta("locked.wav"), fs::perms::none);
+    std::snprintf(NombreSample(), C_Editor::kLargoNombre, "locked");
+    GrabaSample(nullptr);
+    EXPECT_FALSE(m_pEditor->DameGrabaPendiente());
+    ASSERT_TRUE(AlertaVisible());
+    EXPECT_STREQ(mensajealertastr, "       Overwrite file??");
+    MensajeAlertaNo(nullptr);
+    fs::permissions(dir.Ruta("locked.wav"), fs::perms::owner_all);
 }
 
 TEST_F(OpDisk, OverwritingAsksFirstAndNoLeavesTheFile) {
@@ -609,3 +677,33 @@ TEST_F(OpDisk, TheMainLoopSavesBeforeItLoadsAndClearsBoth) {
 }
 
 }  // namespace
+
+// A skin loaded from the disk page (possibly in the middle of a frame) takes over at the start of
+// the next frame: until then the old pack and its surfaces stay; then the fonts print in the new
+// skin's text colour.
+TEST_F(OpDisk, ALoadedSkinTakesOverAtTheNextFrameWithItsTextColour) {
+    const std::string ruta = dir.Escribe("Other.vqs", ConstruyePackSkin());
+    Frame();
+    CSuperFile* antes = GMain::sfSkin;
+    const uint32_t fondo = GetBitmapID(13, false);
+    ASSERT_NE(fondo, 0u);
+    GMain::SetFontsColor(0x00010203);
+    m_pEditor->LoadSkin("not a skin.vqs");
+    EXPECT_EQ(GMain::sfSkin, antes);
+    m_pEditor->LoadSkin(ruta.c_str());
+    EXPECT_EQ(GMain::sfSkin, antes);
+    EXPECT_EQ(BitmapsId[13], fondo);
+
+    Frame();
+    ASSERT_NE(GMain::sfSkin, antes);
+    // The fixture now owns the new pack; the old one went with the swap.
+    skin.release();
+    skin.reset(GMain::sfSkin);
+    EXPECT_STREQ(g_pCfgTracker->skin, ruta.c_str());
+    std::vector<uint32_t> hoja(800 * 600, 0);
+    GMain::FontStd.SetVideoPointer(reinterpret_cast<uint8_t*>(hoja.data()));
+    GMain::FontStd.Print(10, 10, "A");
+    GMain::FontStd.SetVideoPointer(nullptr);
+    EXPECT_GT(std::count(hoja.begin(), hoja.end(), colFont2), 0);
+    EXPECT_EQ(std::count(hoja.begin(), hoja.end(), 0x00010203u), 0);
+}

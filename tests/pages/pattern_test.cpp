@@ -254,23 +254,23 @@ TEST_F(PatternView, EightChannelRowPrintsEveryFieldWithItsFontAndColour) {
     Linea(20);
     const int y = YFila(13);
     const int base = 20 + 95 * 2;
-    EXPECT_TRUE(Muestra(GMain::FontStdBig, 0, y, "14", colFont2));
+    EXPECT_TRUE(Muestra(GMain::FontStdBig, 0, y + 4, "14", colFont2));
     EXPECT_TRUE(Muestra(GMain::FontBig, base, y, "C#4", colFont2));
-    EXPECT_TRUE(Muestra(GMain::FontStdBig, base + 37, y, "1A", colFont2));
-    EXPECT_TRUE(Muestra(GMain::FontMini, base + 55, y, "40", colFont2));
-    EXPECT_TRUE(Muestra(GMain::FontStdBig, base + 66, y, "C3F", colFont2));
+    EXPECT_TRUE(Muestra(GMain::FontStdBig, base + 37, y + 4, "1A", colFont2));
+    EXPECT_TRUE(Muestra(GMain::FontMini, base + 55, y + 6, "40", colFont2));
+    EXPECT_TRUE(Muestra(GMain::FontStdBig, base + 66, y + 4, "C3F", colFont2));
     // The line number again after the last channel.
-    EXPECT_TRUE(Muestra(GMain::FontStdBig, 20 + 95 * 8, y, "14", colFont2));
+    EXPECT_TRUE(Muestra(GMain::FontStdBig, 20 + 95 * 8, y + 4, "14", colFont2));
     // The empty neighbour channel and the key-off below, in the other colour.
     EXPECT_TRUE(Muestra(GMain::FontBig, base - 95, y, "$$$", colFont2));
-    EXPECT_TRUE(Muestra(GMain::FontStdBig, base - 95 + 37, y, "  ", colFont2));
-    EXPECT_TRUE(Muestra(GMain::FontMini, base - 95 + 55, y, "$$", colFont2));
+    EXPECT_TRUE(Muestra(GMain::FontStdBig, base - 95 + 37, y + 4, "  ", colFont2));
+    EXPECT_TRUE(Muestra(GMain::FontMini, base - 95 + 55, y + 6, "$$", colFont2));
     EXPECT_TRUE(Muestra(GMain::FontBig, base, YFila(14), "*+,", colFont3));
     // Line numbers of beat rows (a multiple of 4) take the cursor row's colour.
-    EXPECT_TRUE(Muestra(GMain::FontStdBig, 0, YFila(13 - 4), "10", colFont2));
-    EXPECT_TRUE(Muestra(GMain::FontStdBig, 0, YFila(13 - 8), "0C", colFont2));
-    EXPECT_TRUE(Muestra(GMain::FontStdBig, 0, YFila(13 - 6), "0E", colFont3));
-    EXPECT_TRUE(Muestra(GMain::FontStdBig, 0, YFila(14), "15", colFont3));
+    EXPECT_TRUE(Muestra(GMain::FontStdBig, 0, YFila(13 - 4) + 4, "10", colFont2));
+    EXPECT_TRUE(Muestra(GMain::FontStdBig, 0, YFila(13 - 8) + 4, "0C", colFont2));
+    EXPECT_TRUE(Muestra(GMain::FontStdBig, 0, YFila(13 - 6) + 4, "0E", colFont3));
+    EXPECT_TRUE(Muestra(GMain::FontStdBig, 0, YFila(14) + 4, "15", colFont3));
     // The channel numbers.
     EXPECT_GT(video->CuentaPixeles(40 + 93 * 2, 249, 8, 9, colFont2), 0);
 }
@@ -289,16 +289,17 @@ TEST_F(PatternView, OtherLayoutsPrintTheirOwnColumns) {
             CFastFont* f;
             int x;
             const char* texto;
+            int dy;  // smaller fonts stand on the row's baseline
         } campos[4];
         int numcampos;
     } casos[] = {
         {4, 0, 32, 186,
-         {{&GMain::FontBigger, 0, "D-5"}, {&GMain::FontBig, 90, "2B"}, {&GMain::FontStdBig, 119, "30"},
-          {&GMain::FontBig, 139, "F44"}},
+         {{&GMain::FontBigger, 0, "D-5", 0}, {&GMain::FontBig, 90, "2B", 0}, {&GMain::FontStdBig, 119, "30", 4},
+          {&GMain::FontBig, 139, "F44", 0}},
          4},
-        {12, 0, 18, 48, {{&GMain::FontSmall, 0, "D-5"}, {&GMain::FontMini, 22, "2B"}, {&GMain::FontMini, 31, "F44"}}, 3},
-        {20, 0, 17, 32, {{&GMain::FontSmall, 0, "D-5"}, {&GMain::FontMini, 21, "2B"}}, 2},
-        {32, 0, 17, 24, {{&GMain::FontSmall, 0, "D-5"}}, 1},
+        {12, 0, 18, 48, {{&GMain::FontSmall, 0, "D-5", 0}, {&GMain::FontMini, 22, "2B", 2}, {&GMain::FontMini, 31, "F44", 2}}, 3},
+        {20, 0, 17, 32, {{&GMain::FontSmall, 0, "D-5", 0}, {&GMain::FontMini, 21, "2B", 2}}, 2},
+        {32, 0, 17, 24, {{&GMain::FontSmall, 0, "D-5", 0}}, 1},
     };
     for (const auto& k : casos) {
         SCOPED_TRACE(::testing::Message() << k.canales << " channels");
@@ -306,7 +307,8 @@ TEST_F(PatternView, OtherLayoutsPrintTheirOwnColumns) {
         *Celda(1, 30) = c;
         Linea(30);
         for (int i = 0; i < k.numcampos; ++i)
-            EXPECT_TRUE(Muestra(*k.campos[i].f, k.xtexto + k.paso + k.campos[i].x, YFila(13), k.campos[i].texto, colFont2));
+            EXPECT_TRUE(Muestra(*k.campos[i].f, k.xtexto + k.paso + k.campos[i].x, YFila(13) + k.campos[i].dy,
+                                k.campos[i].texto, colFont2));
         *Celda(1, 30) = C_PosTrack();
     }
     // The 32-channel layout prints the note only: a key-off is its three marks.
@@ -354,14 +356,14 @@ TEST_F(PatternView, DecimalLineNumbersShowTheLastTwoDigits) {
     Patron()->PonNumLineas(256);
     m_pEditor->PonModoNumLinea(0);
     Linea(100);
-    EXPECT_TRUE(Muestra(GMain::FontStdBig, 0, YFila(13), "00", colFont2));
-    EXPECT_TRUE(Muestra(GMain::FontStdBig, 0, YFila(12), "99", colFont3));
+    EXPECT_TRUE(Muestra(GMain::FontStdBig, 0, YFila(13) + 4, "00", colFont2));
+    EXPECT_TRUE(Muestra(GMain::FontStdBig, 0, YFila(12) + 4, "99", colFont3));
     m_pEditor->PonModoNumLinea(1);
     Linea(255);
-    EXPECT_TRUE(Muestra(GMain::FontStdBig, 0, YFila(13), "FF", colFont2));
+    EXPECT_TRUE(Muestra(GMain::FontStdBig, 0, YFila(13) + 4, "FF", colFont2));
     m_pEditor->PonModoNumLinea(0);
     Frame();
-    EXPECT_TRUE(Muestra(GMain::FontStdBig, 0, YFila(13), "55", colFont2));
+    EXPECT_TRUE(Muestra(GMain::FontStdBig, 0, YFila(13) + 4, "55", colFont2));
 }
 
 TEST_F(PatternView, CursorBoxSitsOnTheCursorColumn) {
@@ -626,3 +628,72 @@ TEST_F(PatternView, WithoutScrollBarTheAreaReachesTheBottomAndNoArrowsReact) {
 }
 
 }  // namespace
+
+// Each row's text lies inside its 13-pixel band in every layout: nothing reaches the rows above
+// and below, the fields of a row share one baseline, the line number after the fourth channel
+// is whole at the screen's edge, and no row is printed over the channel-number header.
+TEST_F(PatternView, EveryGlyphOfARowStaysInsideItsRowBand) {
+    struct Campo {
+        int x, ancho;
+    };
+    const struct {
+        int canales;
+        int xtexto, paso;
+        std::vector<Campo> campos;  // all but the note stand on its baseline
+    } casos[] = {
+        {4, 32, 186, {{0, 84}, {90, 24}, {119, 16}, {139, 36}}},
+        {8, 20, 95, {{0, 36}, {37, 16}, {55, 8}, {66, 24}}},
+        {10, 18, 48, {{0, 21}, {22, 8}, {31, 12}}},
+        {20, 17, 32, {{0, 21}, {21, 8}}},
+        {32, 17, 24, {{0, 21}}},
+        {40, 17, 24, {{0, 21}}},
+    };
+    const uint32_t colores[] = {colFont2, colFont3, colSelection};
+    auto texto = [&](int x, int y, int w, int h) {
+        int n = 0;
+        for (uint32_t c : colores) n += video->CuentaPixeles(x, y, w, h, c);
+        return n;
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(::testing::Message() << k.canales << " channels");
+        Prepara(k.canales, 0);
+        // A one-row pattern: only the cursor row is printed, every field of every channel full.
+        Patron()->PonNumLineas(1);
+        for (int c = 0; c < k.canales; ++c) {
+            C_PosTrack* p = Celda(c, 0);
+            p->nota = c % 3 == 2 ? 129 : 49 + c;
+            p->instrumento = 0x5B;
+            p->volumen = 0x40;
+            p->efecto = 33;
+            p->parametro = 0x8E;
+        }
+        Linea(0);
+        const int y = YFila(13);
+        EXPECT_GT(texto(0, y, 800, 13), 0);
+        EXPECT_EQ(texto(0, YFila(1), 800, y - YFila(1)), 0) << "text above the row's band";
+        EXPECT_EQ(texto(0, y + 13, 800, 600 - y - 13), 0) << "text below the row's band";
+
+        // One baseline: the lowest lit row of every field of the first channel is the note's.
+        auto base = [&](int x, int w) {
+            for (int j = y + 12; j >= y; --j)
+                if (video->CuentaPixeles(x, j, w, 1, colFont2) > 0) return j - y;
+            return -1;
+        };
+        const int linea = base(k.xtexto + k.campos[0].x, k.campos[0].ancho);
+        EXPECT_GE(linea, 0);
+        for (const Campo& c : k.campos) EXPECT_EQ(base(k.xtexto + c.x, c.ancho), linea) << "field at +" << c.x;
+
+        // The header row keeps the channel numbers alone, whatever row is under the cursor.
+        Patron()->PonNumLineas(64);
+        for (int l = 0; l < 64; ++l) Celda(0, l)->nota = 40;
+        Linea(30);  // screen row 0 would show row 17, which prints in colFont3 all over
+        EXPECT_EQ(video->CuentaPixeles(0, 248, 800, 13, colFont3), 0);
+        EXPECT_GT(video->CuentaPixeles(0, 249, 800, 9, colFont2), 0);
+        EXPECT_GT(video->CuentaPixeles(0, YFila(1), 800, 13, colFont3), 0);
+        for (int l = 0; l < 64; ++l) *Celda(0, l) = C_PosTrack();
+    }
+    // The 4-channel layout repeats the line number after the last channel, ending at x 800.
+    Prepara(4, 0);
+    Linea(5);
+    EXPECT_TRUE(Muestra(GMain::FontBig, 32 + 186 * 4, YFila(13), "05", colFont2));
+}

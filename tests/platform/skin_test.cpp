@@ -70,6 +70,8 @@ const Imagen kSkin[] = {
     {40, "skin\\BGrounds\\FunGamep.tga", 800, 248, 0, 0},
     {41, "skin\\BGrounds\\Mixer.tga", 800, 352, 0, 248},
     {42, "skin\\BGrounds\\Mixerp.tga", 800, 352, 0, 248},
+    {43, "skin\\BGrounds\\Message.tga", 256, 100, 280, 200},
+    {44, "skin\\BGrounds\\Messagep.tga", 256, 100, 280, 200},
     {45, "skin\\Misc\\loopini.tga", 19, 263, -1, 248},
     {46, "skin\\Misc\\loopfin.tga", 19, 263, -1, 248},
     {48, "skin\\BGrounds\\Zap.tga", 256, 100, 280, 200},
@@ -175,9 +177,9 @@ TEST(DefaultSkin, EveryNumberedPictureIsThereWithItsSize) {
             EXPECT_LE(i.y + d.alto, 600);
         }
     }
-    // Ids 1 to 82 have names except 43, 44 and 47 (the data pack's); then 120 and 190 to 192.
+    // Ids 1 to 82 have names except 47 (the data pack's); then 120 and 190 to 192.
     for (int id = 1; id <= 82; ++id)
-        if (id != 43 && id != 44 && id != 47) {
+        if (id != 47) {
             EXPECT_TRUE(ids.count(id)) << id;
         }
     for (int id : {120, 190, 191, 192}) EXPECT_TRUE(ids.count(id)) << id;
@@ -197,7 +199,7 @@ TEST(DefaultSkin, EveryNumberedPictureIsThereWithItsSize) {
         EXPECT_EQ(a.alto, b.alto);
         EXPECT_NE(a.pixeles, b.pixeles);
     }
-    EXPECT_EQ(pares, 24);
+    EXPECT_EQ(pares, 25);
 }
 
 // The sizes fit what the shell and the pages do with them.
@@ -301,4 +303,50 @@ TEST(GeneratedPictures, TwoRunsGiveTheSameBytes) {
     // Generous bounds on what the build writes.
     EXPECT_LT(ConstruyePackSkin().size(), 26u << 20);
     EXPECT_LT(ConstruyePackDatos().size(), 4u << 20);
+}
+
+// The steppers' and scroll buttons' labels: "+" is a cross, "-" its bar alone, so the two
+// buttons of a pair look different (the fonts' own '+' is a piece of the key-off bar).
+TEST(DefaultSkin, IncrementButtonsShowAPlusAndDecrementButtonsAMinus) {
+    Packs& p = LosPacks();
+    const struct {
+        const char* nombre;
+        int ox, oy;            // where the picture lies on the screen
+        int xmenos, ymenos;    // the "-" button
+        int xmas, ymas;        // the "+" button
+        int ancho, alto;
+    } casos[] = {
+        {"skin\\BGrounds\\DiskOp.tga", 0, 0, 499, 3, 499, 225, 16, 16},  // list up / down
+        {"skin\\BGrounds\\Help.tga", 0, 0, 782, 4, 782, 230, 16, 16},    // help scroll
+        {"skin\\BGrounds\\InstrEd.tga", 0, 248, 546, 336, 526, 336, 16, 16},  // loop start stepper
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Decodificada d = Decodifica(p.skin, c.nombre);
+        ASSERT_EQ(d.r, 0);
+        // The label's pixels: the lightest colour inside the button.
+        auto etiqueta = [&](int x0, int y0) {
+            std::vector<std::pair<int, int>> v;
+            for (int y = 1; y < c.alto - 1; ++y)
+                for (int x = 1; x < c.ancho - 1; ++x) {
+                    const uint8_t* px = d.Pixel(x0 - c.ox + x, y0 - c.oy + y);
+                    if (px[0] > 0xD0 && px[1] > 0xD0 && px[2] > 0xD0) v.push_back({x, y});
+                }
+            return v;
+        };
+        const auto menos = etiqueta(c.xmenos, c.ymenos);
+        const auto mas = etiqueta(c.xmas, c.ymas);
+        ASSERT_FALSE(menos.empty());
+        ASSERT_FALSE(mas.empty());
+        // "-": one row. "+": the same bar with a stroke through its middle, above and below it.
+        std::set<int> filasmenos, filasmas;
+        for (auto [x, y] : menos) filasmenos.insert(y);
+        for (auto [x, y] : mas) filasmas.insert(y);
+        EXPECT_EQ(filasmenos.size(), 1u);
+        EXPECT_GE(filasmas.size(), 3u);
+        const int barra = *filasmenos.begin();
+        EXPECT_TRUE(filasmas.count(barra));
+        EXPECT_TRUE(filasmas.count(barra - 1) && filasmas.count(barra + 1));
+        EXPECT_GT(mas.size(), menos.size());
+    }
 }

@@ -651,3 +651,26 @@ TEST_F(EditorRec, SkinsWhoseNameTheConfigurationCannotHoldAreRefused) {
 }
 
 }  // namespace
+
+// Without a song there is no pattern under the cursor: the cell writers write nothing and do not
+// fall over, nor does the note writer.
+TEST(EditorRecSinCancion, CellWritersWithoutAPatternWriteNothing) {
+    FakePlatform::Reset();
+    C_SndPlayer* previo = m_pSndPlayer;
+    C_SndPlayer sp;  // never started: no active song
+    m_pSndPlayer = &sp;
+    {
+        C_Editor ed;
+        ASSERT_EQ(sp.DameCancionActiva(), nullptr);
+        ed.GrabaNotaPosActual(48);
+        ed.GrabaInstrPosActual(3);
+        ed.GrabaEfectoPosActual(0x0A);
+        ed.GrabaParmEfPosActual(0x20);
+        ed.GrabaVolPosActual(0x40, -1, -1);
+        ed.GrabaVolPosActual(0x40, 2, 5);
+        int linea = -1;
+        ed.GrabaNotaActInsPosActual(48, false, linea, false);
+        EXPECT_EQ(sp.DameCancionActiva(), nullptr);
+    }
+    m_pSndPlayer = previo;
+}

@@ -397,7 +397,7 @@ TEST_F(Entorno, GetBitmapIDLoadsOnceFromTheRightPackAndFile) {
 
     // Numbers without a picture, and numbers outside the table, stay 0 and load nothing.
     const int cuenta = video->DameNumSurfaces();
-    for (int id : {0, 43, 44, 115, 119, 185, 189, 193, 255, -1, 256, INT_MIN, INT_MAX}) {
+    for (int id : {0, 115, 119, 185, 189, 193, 255, -1, 256, INT_MIN, INT_MAX}) {
         EXPECT_EQ(GetBitmapID(id, true), 0u) << id;
     }
     EXPECT_EQ(video->DameNumSurfaces(), cuenta);

@@ -410,6 +410,23 @@ TEST(CFastFont, CharactersWhoseCellLeavesTheSurfaceAreSkipped) {
         f->Print(0, 34, "A");
         EXPECT_TRUE(s.GuardasIntactas());
     }
+    // Passes without a shadow need no room for one: their characters print up to the very edge
+    // (the pattern's last line number ends at x 800), and stop one pixel further.
+    for (int bpp : {16, 24, 32}) {
+        SCOPED_TRACE(bpp);
+        const uint32_t c = col & (bpp == 16 ? 0xFFFF : 0xFFFFFF);
+        Superficie s(bpp), modelo(bpp);
+        auto f = Fuente(pf.Pack(), bpp, s.Pitch());
+        f->SetVideoPointer(s.Video());
+        f->PrintType(795 - 8, 591, "AB", 2, static_cast<int>(c));
+        f->PrintColor(795 - 8, 0, 0, "AB");
+        f->PrintType(796, 20, "A", 1, static_cast<int>(c));
+        f->PrintType(0, 592, "A", 1, static_cast<int>(c));
+        Modelo(modelo, pic, 8, 8, 795 - 8, 591, "AB", c);
+        Modelo(modelo, pic, 8, 8, 795 - 8, 0, "AB", 0);
+        EXPECT_TRUE(s.Bytes() == modelo.Bytes());
+        EXPECT_TRUE(s.GuardasIntactas());
+    }
     {
         Superficie s(24, 40, 600), modelo(24, 40, 600);
         auto f = Fuente(pf.Pack(), 24, s.Pitch());

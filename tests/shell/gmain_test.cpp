@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "shell/gmain.h"
 
 int FilterEvents(const SDL_Event* event);
+uint32_t MsHastaSiguienteFrame(uint32_t iniciofframe, uint32_t ahora);
 
 namespace fs = std::filesystem;
 
@@ -105,6 +107,30 @@ TEST(GMainArranque, CleanStartRunsFramesAndExitsZero) {
     EXPECT_TRUE(Contiene(r.salida, "V@xor Tracker beta 0.76w")) << r.salida;
     EXPECT_FALSE(Contiene(r.salida, "Can't")) << r.salida;
     EXPECT_FALSE(fs::exists(d.ruta + "/backup.vqm"));
+}
+
+// The loop is paced: without vertical sync it would spin a core. At most 100 frames a second,
+// so 200 frames more take about 2 s more (the opening and closing wipes take the same time in
+// both runs; a slower machine only takes longer).
+TEST(GMainArranque, TheMainLoopSleepsBetweenFrames) {
+    EXPECT_EQ(MsHastaSiguienteFrame(1000, 1000), 10u);
+    EXPECT_EQ(MsHastaSiguienteFrame(1000, 1004), 6u);
+    EXPECT_EQ(MsHastaSiguienteFrame(1000, 1010), 0u);
+    EXPECT_EQ(MsHastaSiguienteFrame(1000, 1500), 0u);
+    EXPECT_EQ(MsHastaSiguienteFrame(0xFFFFFFFEu, 3), 5u);  // across the counter's wrap
+
+    DirectorioInicio d;
+    d.CopiaTodo();
+    auto duracion = [&](int frames) {
+        const auto inicio = std::chrono::steady_clock::now();
+        Resultado r = d.Ejecuta("VX_SALIR_TRAS_FRAMES=" + std::to_string(frames));
+        EXPECT_EQ(r.codigo, 0) << r.salida;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio)
+            .count();
+    };
+    const auto pocos = duracion(2);
+    const auto muchos = duracion(202);
+    EXPECT_GE(muchos - pocos, 1500) << "2 frames in " << pocos << " ms, 202 in " << muchos << " ms";
 }
 
 TEST(GMainArranque, EachMissingOrBrokenFileGivesItsMessageAndExitOne) {
@@ -258,6 +284,30 @@ TEST(GMainEmergencia, SavesBackupInStartDirectoryAndExitsOne) {
     int ficheros = 0;
     for (const auto& e : fs::directory_iterator(d.ruta)) ficheros += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(ficheros, 4);
+}
+
+// A logout, a shutdown or `kill` ends the program promptly, the song saved first.
+TEST(GMainEmergencia, TerminationSignalsSaveBackupAndEnd) {
+    for (const char* senyal : {"TERM", "INT", "HUP"}) {
+        SCOPED_TRACE(senyal);
+        DirectorioInicio d;
+        d.CopiaTodo();
+        // The signal comes after start-up; if the program ignored it, it is killed 15 s later.
+        const std::string orden = "cd '" + d.ruta + "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
+                                  "timeout --preserve-status -k 15 -s " + senyal + " 3 '" + VX_TRACKER_SDL +
+                                  "' 2>&1";
+        FILE* p = popen(orden.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string salida;
+        std::array<char, 256> buf{};
+        size_t n;
+        while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) salida.append(buf.data(), n);
+        const int estado = pclose(p);
+        ASSERT_TRUE(WIFEXITED(estado)) << salida;
+        EXPECT_EQ(WEXITSTATUS(estado), 1) << salida;
+        EXPECT_TRUE(Contiene(salida, "backup.vqm saved")) << salida;
+        EXPECT_GT(d.Lee("backup.vqm").size(), 0u);
+    }
 }
 
 TEST(GMainEmergencia, FaultInMainLoopOrMixPassSavesBackup) {
@@ -510,4 +560,29 @@ TEST(FiltroEventosSDL, PressAndReleaseInOneFrameGiveTwoKeyCodes) {
     EXPECT_TRUE(k0.pressed);
     EXPECT_EQ(k1.key, 0);
     EXPECT_FALSE(k1.pressed);
+}
+
+// A click whose press and release both fall between two frames (a quick tap) still reaches the
+// frame as one press, and only once; the release follows at the next reading.
+TEST(FiltroEventosSDL, AQuickClickBetweenFramesIsSeenOnce) {
+    CSDLInput dispositivo;
+    GMain::m_pInput = &dispositivo;
+    dispositivo.GetMouseState();
+    EXPECT_FALSE(dispositivo.GetMouseButtonLeft());
+    for (Uint8 boton : {Uint8(SDL_BUTTON_LEFT), Uint8(SDL_BUTTON_RIGHT)}) {
+        SCOPED_TRACE(int(boton));
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = boton;
+        EXPECT_EQ(FilterEvents(&e), 1);
+        e.type = SDL_MOUSEBUTTONUP;
+        EXPECT_EQ(FilterEvents(&e), 1);
+        dispositivo.GetMouseState();
+        EXPECT_EQ(dispositivo.GetMouseButtonLeft(), boton == SDL_BUTTON_LEFT);
+        EXPECT_EQ(dispositivo.GetMouseButtonRight(), boton == SDL_BUTTON_RIGHT);
+        dispositivo.GetMouseState();
+        EXPECT_FALSE(dispositivo.GetMouseButtonLeft());
+        EXPECT_FALSE(dispositivo.GetMouseButtonRight());
+    }
+    GMain::m_pInput = nullptr;
 }

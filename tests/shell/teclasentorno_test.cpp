@@ -531,11 +531,12 @@ TEST_F(TecladoMezclador, RecordedVelocityStaysAVolumeACellCanHold) {
     struct Caso {
         int velocidad, volumen;
     };
-    const Caso casos[] = {{100, 100}, {127, 127}, {0xFF, 127}, {0x80, 127}};
+    // Data bytes are 7 bits: an eighth bit is dropped from the velocity and from the note.
+    const Caso casos[] = {{100, 100}, {127, 127}, {0xFF, 127}, {0xC0, 64}};
     int linea = 0;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.velocidad);
-        midi->Push(Mensaje(0x90, 60, c.velocidad));
+        midi->Push(Mensaje(0x90, linea % 2 ? 60 : 0x80 | 60, c.velocidad));
         Paso();
         ASSERT_NE(Celda(0, linea), nullptr);
         EXPECT_EQ(Celda(0, linea)->nota, 60);
@@ -766,6 +767,18 @@ TEST_F(Teclado, MacrosAreWrittenWhileRecordingAndReadIntoTheSavedMemories) {
     PonCursor(3);
     TocaCon({kAlt}, k0 + 4);
     EXPECT_EQ(Celda(0, 0)->volumen, 0x40);
+    // A volume no cell can hold (a hand-edited "Env.cfg") is written as no volume; a
+    // volume-column command is kept.
+    const struct {
+        uint16_t macro, celda;
+    } volumenes[] = {{0x1234, kVolumenVacio}, {200, kVolumenVacio}, {0x8065, 0x8065}, {129, 129}, {128, 128}};
+    for (const auto& v : volumenes) {
+        SCOPED_TRACE(v.macro);
+        m_pEditor->PonMacro(6, 0, 0, v.macro);
+        PonCursor(3);
+        TocaCon({kAlt}, k0 + 6);
+        EXPECT_EQ(Celda(0, 0)->volumen, v.celda);
+    }
 
     // Reading: the volume column takes the cell's volume, other columns its effect.
     Celda(0, 0)->volumen = 0x12;

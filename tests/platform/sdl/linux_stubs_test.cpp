@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include <SDL/SDL.h>
+
 #include "platform/sdl/linux_stubs.h"
 
 TEST(LinuxMidiIn, EmptyAfterConstructionThenFirstInFirstOut) {
@@ -125,4 +127,24 @@ TEST(LinuxStubs, CpuMeterWindowAndFactories) {
     std::unique_ptr<C_DrvMIDIOut> out(CreateDrvMidiOut());
     EXPECT_NE(dynamic_cast<CDrvMidiInLinux*>(in.get()), nullptr);
     EXPECT_NE(dynamic_cast<C_DrvMIDIOutLinux*>(out.get()), nullptr);
+}
+
+// The window object titles the X window with the program's name and version.
+TEST(LinuxWindow, InitSetsTheWindowTitle) {
+    // As the entry point does: SDL's video is up before the window object's Init.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    struct Cierra {
+        ~Cierra() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+    } cierra;
+    std::unique_ptr<CMyWindow> w(CreateMyWindow());
+    ASSERT_NE(w, nullptr);
+    w->Init(nullptr, 0, nullptr, "V@xor Tracker beta 0.76w", nullptr);
+    char* titulo = nullptr;
+    char* icono = nullptr;
+    SDL_WM_GetCaption(&titulo, &icono);
+    ASSERT_NE(titulo, nullptr);
+    EXPECT_STREQ(titulo, "V@xor Tracker beta 0.76w");
+    w->Init(nullptr, 0, nullptr, nullptr, nullptr);  // no title: nothing changes, nothing breaks
+    SDL_WM_GetCaption(&titulo, &icono);
+    EXPECT_STREQ(titulo, "V@xor Tracker beta 0.76w");
 }

@@ -1,6 +1,7 @@
 #!/bin/bash
 # The real tracker under a virtual X server, driven through X like a user would: it must open
-# its 800 x 600 window, show its frame, take keys and mouse clicks without falling over, ask
+# its 800 x 600 window, show its frame, load a 4-channel module from the disk page and show its
+# pattern rows each inside its band, take keys and mouse clicks without falling over, ask
 # before leaving on Escape, and end cleanly when the question is answered with 'y'.
 #   xvfb_e2e.sh TRACKER RUN_DIR
 set -u
@@ -32,6 +33,17 @@ falla() {
 mkdir -p "$trabajo/inicio"
 cp -r "$rundir"/. "$trabajo/inicio/"
 
+# A 4-channel ProTracker module ("M.K."), every cell of its one pattern a C-3 of sample 1, so
+# every pattern row on the screen carries text in every channel.
+perl -e '
+    print pack("a20", "four channels");
+    print pack("a22 n C C n n", "square", 32, 0, 64, 0, 1);
+    print pack("a22 n C C n n", "", 0, 0, 0, 0, 1) for 2 .. 31;
+    print pack("C C", 1, 127), "\0" x 128, "M.K.";
+    print pack("C4", 0x00, 0xD6, 0x10, 0x00) x (64 * 4);
+    print pack("c64", map { $_ < 32 ? 100 : -100 } 0 .. 63);
+' >"$trabajo/inicio/four.mod"
+
 # The server picks a free display and writes its number. The default settings run full screen,
 # so the screen is exactly the program's 800 x 600 mode and the screenshot is the whole screen.
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$trabajo/display" 2>"$trabajo/xvfb.txt" &
@@ -46,6 +58,8 @@ pidt=$!
 
 ventana=$(timeout 20 xdotool search --sync --classname 'tracker-sdl' 2>/dev/null | head -n1)
 [ -n "$ventana" ] || falla "no window appeared"
+titulo=$(xdotool getwindowname "$ventana" 2>/dev/null)
+[ "$titulo" = "V@xor Tracker beta 0.76w" ] || falla "the window's title is '$titulo'"
 
 # Lets a few frames pass, then grabs the window.
 captura() {
@@ -83,6 +97,44 @@ comprueba_frame() {
 
 captura "$trabajo/uno.png"
 comprueba_frame "$trabajo/uno.png"
+
+# Presses and releases with a pause between, as a hand does.
+pulsa() {  # x y
+    xdotool mousemove "$1" "$2" mousedown 1
+    sleep 0.15
+    xdotool mouseup 1
+    sleep 0.2
+}
+# The number of colours in a rectangle of a screenshot.
+colores() {  # picture WxH+X+Y
+    convert "$1" -crop "$2" +repage -format '%k' info:
+}
+
+# The 4-channel module from the disk page: "Disc op" in the right-hand menu, then its row under
+# the two folder rows ("..", "Skins"). The pattern view then shows it with the cursor on row 0:
+# screen rows 13 to 26 hold pattern rows 0 to 13.
+pulsa 470 114
+pulsa 300 44
+sleep 1
+captura "$trabajo/patron.png"
+kill -0 "$pidt" 2>/dev/null || falla "the program ended loading a module"
+# Each pattern row keeps to its 13-pixel band: inside the first channel's note column (left of
+# the cursor box's edge) the band's top and bottom pixel rows are plain ground, untouched by the
+# glyphs, while the rows between carry text. Screen row 0 is the channel-number header.
+for i in $(seq 1 26); do
+    y=$((248 + 13 * i))
+    for borde in "$y" "$((y + 12))"; do
+        n=$(colores "$trabajo/patron.png" "80x1+34+$borde")
+        [ "$n" -eq 1 ] || falla "pattern row $i: glyphs reach the band's edge row y $borde ($n colours)"
+    done
+    if [ "$i" -ge 13 ]; then
+        n=$(colores "$trabajo/patron.png" "80x11+34+$((y + 1))")
+        [ "$n" -ge 2 ] || falla "pattern row $i shows no note"
+        # The line number after the fourth channel, whole at the right edge.
+        n=$(colores "$trabajo/patron.png" "22x11+778+$((y + 1))")
+        [ "$n" -ge 2 ] || falla "pattern row $i has no line number at the right edge"
+    fi
+done
 
 # Keys and clicks through X (the full-screen program holds the keyboard). None of them may stop
 # the program.
