@@ -20,6 +20,8 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh --wine
 if(VX_WIN_TESTS_ONLY)
   enable_testing()
   set(VX_WIN_TESTS_REGISTER ON)
+  # The engine, for the tests of the sound outputs under it.
+  add_subdirectory(engine)
   add_subdirectory(tests/win)
   return()
 endif()
