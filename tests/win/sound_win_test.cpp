@@ -139,24 +139,30 @@ TEST(DrvWaveOut, RefusesBadRatesAndDevices) {
     EXPECT_TRUE(m.Init(nullptr, 0, static_cast<char>(-1), 44100, nullptr));
 }
 
+// Wine keeps a volume for each open handle, so what the driver gives back is read through its
+// own handle while it is open.
 TEST(DrvWaveOut, ShutdownDoesNotQueueTheHeaderAgainAndGivesTheVolumeBack) {
-    HWAVEOUT dispositivo = reinterpret_cast<HWAVEOUT>(static_cast<UINT_PTR>(0));
-    DWORD original = 0;
-    const bool legible = waveOutGetVolume(dispositivo, &original) == MMSYSERR_NOERROR;
     {
         auto d = std::make_unique<C_DrvWaveOut>();
         ASSERT_TRUE(d->Init(nullptr, 0, 0, 44100, nullptr));
-        if (legible) EXPECT_NEAR(d->DameVolumenInicial(), (original & 0xFFFF) / 65535.0f, 0.001f);
-        const int antes = C_DrvWaveOut::ReencoladosTotales();
-        // The reset at shutdown hands the header back: the callback must leave it alone.
-        d.reset();
-        EXPECT_EQ(C_DrvWaveOut::ReencoladosTotales(), antes);
+        const float inicial = d->DameVolumenInicial();
+        EXPECT_GE(inicial, 0.0f);
+        EXPECT_NEAR(d->GetMainVolume(), 0.8f, 0.001f);
+        // An emergency exit ends the process without destructors: it gives the volume back first.
+        RestauraVolumenesWaveOut();
+        EXPECT_NEAR(d->GetMainVolume(), inicial, 0.001f);
+        EXPECT_LT(d->DameVolumenInicial(), 0.0f);  // given back once
+        d->SetMainVolume(0.3f);
+        RestauraVolumenesWaveOut();
+        EXPECT_NEAR(d->GetMainVolume(), 0.3f, 0.001f);
     }
-    if (legible) {
-        DWORD ahora = 0;
-        ASSERT_EQ(waveOutGetVolume(dispositivo, &ahora), MMSYSERR_NOERROR);
-        EXPECT_NEAR(static_cast<double>(ahora & 0xFFFF), static_cast<double>(original & 0xFFFF), 1.0);
-    }
+    auto d = std::make_unique<C_DrvWaveOut>();
+    ASSERT_TRUE(d->Init(nullptr, 0, 0, 44100, nullptr));
+    const int antes = C_DrvWaveOut::ReencoladosTotales();
+    // The reset at shutdown hands the header back: the callback must leave it alone.
+    d.reset();
+    EXPECT_EQ(C_DrvWaveOut::ReencoladosTotales(), antes);
+    RestauraVolumenesWaveOut();  // no driver left: nothing to do
 }
 
 TEST(DrvWaveOut, ADoneHeaderIsQueuedAgainWhilePlaying) {
