@@ -39,6 +39,18 @@ TEST(DrvDirectSound, EnumeratesAndRefusesDeviceNumbersOutsideTheList) {
     }
 }
 
+TEST(DrvDirectSound, TheDeviceTableHolds256EntriesWithoutWrapping) {
+    C_DrvDirectSound d;
+    const uint32_t reales = d.DameNumDevices();
+    int aceptados = 0;
+    while (C_DrvDirectSound::Enumera(nullptr, "extra", "mod", &d) && aceptados < 1000) aceptados++;
+    EXPECT_EQ(d.DameNumDevices(), 256u);
+    EXPECT_EQ(static_cast<uint32_t>(aceptados), 256u - reales);
+    EXPECT_STREQ(d.DameNombreDevice(255), "extra");
+    EXPECT_STREQ(d.DameNombreDevice(256), "");
+    EXPECT_FALSE(C_DrvDirectSound::Enumera(nullptr, "x", "y", nullptr));
+}
+
 TEST(DrvDirectSound, SecondaryBufferIs200Milliseconds) {
     struct Caso {
         int rate;
@@ -137,6 +149,10 @@ TEST(DrvWaveOut, RefusesBadRatesAndDevices) {
     EXPECT_FALSE(d.Init(nullptr, 0, static_cast<char>(100), 44100, nullptr));
     C_DrvWaveOut m;  // -1 is the wave mapper
     EXPECT_TRUE(m.Init(nullptr, 0, static_cast<char>(-1), 44100, nullptr));
+    // Rates above 65535 keep all their bits.
+    C_DrvWaveOut alto;
+    ASSERT_TRUE(alto.Init(nullptr, 0, 0, 96000, nullptr));
+    EXPECT_EQ(alto.DameTamBytesBuffer(), 76800u);
 }
 
 // Wine keeps a volume for each open handle, so what the driver gives back is read through its
