@@ -23,6 +23,8 @@ if(VX_WIN_TESTS_ONLY)
   # The effect libraries beside the host tests, which find them from their own folder.
   set(VX_FX_OUTPUT_DIR ${CMAKE_BINARY_DIR}/tests/win/Plugins)
   add_subdirectory(plugins)
+  # The engine, for the tests of the sound outputs under it.
+  add_subdirectory(engine)
   add_subdirectory(tests/win)
   return()
 endif()

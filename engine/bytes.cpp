@@ -12,9 +12,15 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 namespace {
 long long g_limiteDisco = -1;
+#ifdef _WIN32
+int fsync(int fd) { return _commit(fd); }
+#endif
 }
 
 std::string FormatoTexto(const char* fmt, ...) {

@@ -11,6 +11,7 @@
 #include "platform/cpuscan.h"
 #include "platform/log.h"
 #include "platform/midi.h"
+#include "platform/salidas.h"
 #include "platform/system.h"
 #include "plugins/host/plugin.h"
 
@@ -95,11 +96,13 @@ int C_Mixer::Init(int kind, char device, void* vent, void (*func)(), IExitEmerge
     funcion = func;
     if (r > 0 && r <= static_cast<uint32_t>(INT_MAX)) rate = static_cast<int>(r);
     mixtmp = this;
-    if (kind != 3) return 1;
+    // The kinds, and the flag each driver takes, are the build's own.
+    const int flag = FlagDriverSnd(kind);
+    if (flag < 0) return 1;
 
     driver = CreateDriverSnd(kind);
     if (!driver) return 1;
-    if (!driver->Init(ventana, 0, device, rate, &g_ActualizaMixer)) {
+    if (!driver->Init(ventana, flag, device, rate, &g_ActualizaMixer)) {
         delete driver;
         driver = nullptr;
         return 1;

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/log.h"
+#include "platform/salidas.h"
 #include "platform/system.h"
 #include "plugins/host/plugin.h"
 
@@ -37,15 +38,17 @@ int C_SndPlayer::Init(void* ventana, int kind, char device, IExitEmergency* exit
     this->device = static_cast<signed char>(device);
     exitemergency = exit;
     Log.printf("SampleRate = %i\n", static_cast<int>(rate));
-    if (kind != 2) return 1;
-    modo = 3;
-    Log.printf("\t- starting nosound...\n");
-    const int r = mixer.Init(3, device, nullptr, nullptr, exit, rate);
+    // kind is the driver number; each build has its own table of outputs.
+    const SalidaSonido* salida = DameSalidaSonido(kind);
+    if (!salida) return 1;
+    modo = salida->modo;
+    Log.print(salida->antes);
+    const int r = mixer.Init(salida->kindmixer, device, ventana, nullptr, exit, rate);
     if (r != 0) {
-        Log.printf("\t- nosound failed\n");
+        Log.print(salida->fallo);
         return r;
     }
-    Log.printf("\t- nosound started\n");
+    Log.print(salida->exito);
     ActivaCancion(nullptr);
     return 0;
 }

@@ -101,7 +101,11 @@ int UnidadModo(int modo) { return std::clamp(UnidadModoActivoOpDisc[modo], 0, kN
 
 void Copia(char* destino, size_t tam, const char* origen) {
     if (!destino || tam == 0) return;
-    std::snprintf(destino, tam, "%s", origen ? origen : "");
+    // Cut to the field on purpose: the fields are as wide as the program shows and stores.
+    const char* texto = origen ? origen : "";
+    const size_t n = strnlen(texto, tam - 1);
+    std::memmove(destino, texto, n);
+    destino[n] = '\0';
 }
 
 template <size_t N>

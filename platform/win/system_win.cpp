@@ -4,6 +4,7 @@
 
 #include "platform/system.h"
 #include "platform/win/system_win.h"
+#include "platform/win/sound_win.h"
 
 #include <cstring>
 
@@ -31,7 +32,11 @@ void UsaBusquedaWinApi(const BusquedaWinApi* api) { g_busquedaApi = api ? api : 
 uint32_t System::GetTickCount() { return timeGetTime(); }
 
 // From the mixing thread too, while the main loop may still run: no static destructors.
-void System::exit(int) { ExitProcess(1); }
+void System::exit(int) {
+    // The waveOut driver's destructor will not run: give the device its volume back here.
+    RestauraVolumenesWaveOut();
+    ExitProcess(1);
+}
 
 void System::SetCurrentDir(const char* path) {
     if (path) SetCurrentDirectoryA(path);

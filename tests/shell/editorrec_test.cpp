@@ -642,6 +642,8 @@ TEST_F(EditorRec, SkinsWhoseNameTheConfigurationCannotHoldAreRefused) {
     const std::string bueno = dir + "/Good one.vqs";
     std::ofstream(bueno, std::ios::binary) << pack;
     EXPECT_EQ(ed->LoadSkin(bueno.c_str()), 0);
+    // A loaded skin takes over at the next frame.
+    ed->CambiaSkinPendiente();
     EXPECT_EQ(std::string(cfg.skin), bueno);
     EXPECT_NE(GMain::sfSkin, nullptr);
 

@@ -219,6 +219,7 @@ std::vector<std::string> FakePlatform::mensajes;
 int FakePlatform::esperas = 0;
 std::vector<int> FakePlatform::driversPedidos;
 bool FakePlatform::resultadoInitDriver = true;
+C_DriverSnd* (*FakePlatform::fabricaDriver)(int) = nullptr;
 
 void FakePlatform::Reset() {
     reloj = 0;
@@ -229,6 +230,7 @@ void FakePlatform::Reset() {
     mensajes.clear();
     driversPedidos.clear();
     resultadoInitDriver = true;
+    fabricaDriver = nullptr;
     esperas = 0;
     System::FindClose();
 }
@@ -312,6 +314,7 @@ CMyWindow* CreateMyWindow() { return new (std::nothrow) CFakeWindow; }
 
 C_DriverSnd* CreateDriverSnd(int kind) {
     FakePlatform::driversPedidos.push_back(kind);
+    if (FakePlatform::fabricaDriver) return FakePlatform::fabricaDriver(kind);
     CFakeDriverSnd* d = new (std::nothrow) CFakeDriverSnd;
     if (d) {
         d->tipo = kind;

@@ -262,5 +262,8 @@ struct FakePlatform {
     static std::vector<std::string> mensajes;  // MessageBox_ texts
     static std::vector<int> driversPedidos;    // kinds asked of CreateDriverSnd, in order
     static bool resultadoInitDriver;           // resultadoInit of the drivers it makes (true)
+    // When set, CreateDriverSnd answers what this makes instead of a fake (a real driver that
+    // runs on the fake clock and timer).
+    static C_DriverSnd* (*fabricaDriver)(int kind);
     static int esperas;                        // WaitMessage calls
 };
