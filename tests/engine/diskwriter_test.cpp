@@ -19,6 +19,8 @@
 #include "tests/engine/cancion_sonando.h"
 #include "tests/platform/fake/fake_platform.h"
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int kRate = 44100;
@@ -34,7 +36,8 @@ class DiskWriter : public ::testing::Test {
 protected:
     void SetUp() override {
         FakePlatform::Reset();
-        g_ruta = ::testing::TempDir() + "diskwritter_engine.raw";
+        // A name of this process's own: ctest runs the cases side by side.
+        g_ruta = ::testing::TempDir() + "diskwritter_engine_" + std::to_string(::getpid()) + ".raw";
         FakePlatform::fabricaDriver = &CreaDiskWriter;
         sp = std::make_unique<C_SndPlayer>();
         ASSERT_EQ(sp->Init(nullptr, 2, 0, nullptr, kRate), 0);

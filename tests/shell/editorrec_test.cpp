@@ -643,7 +643,7 @@ TEST_F(EditorRec, SkinsWhoseNameTheConfigurationCannotHoldAreRefused) {
     std::ofstream(bueno, std::ios::binary) << pack;
     EXPECT_EQ(ed->LoadSkin(bueno.c_str()), 0);
     // A loaded skin takes over at the next frame.
-    ed->CambiaSkinPendiente();
+    ed->Actualiza(1);
     EXPECT_EQ(std::string(cfg.skin), bueno);
     EXPECT_NE(GMain::sfSkin, nullptr);
 
