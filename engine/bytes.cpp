@@ -14,6 +14,13 @@
 #include <unistd.h>
 #ifdef _WIN32
 #include <io.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
 #endif
 
 namespace {
@@ -21,6 +28,16 @@ long long g_limiteDisco = -1;
 #ifdef _WIN32
 int fsync(int fd) { return _commit(fd); }
 #endif
+
+// Puts the finished temporary file in the target's place in one step. Windows' rename refuses
+// an existing target, so there the move is told to replace it.
+bool Reemplaza(const std::string& temporal, const std::string& destino) {
+#ifdef _WIN32
+    return MoveFileExA(temporal.c_str(), destino.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+    return std::rename(temporal.c_str(), destino.c_str()) == 0;
+#endif
+}
 }
 
 std::string FormatoTexto(const char* fmt, ...) {
@@ -211,6 +228,11 @@ bool Falla(const char* texto) {
 // (which need not exist yet), so saving through a link updates that file and keeps the link.
 // False for a loop of links or one that cannot be read.
 bool ResuelveEnlaces(const std::string& path, std::string& destino) {
+#ifdef _WIN32
+    // The program's own saves meet no symbolic links there: the target is the name as given.
+    destino = path;
+    return true;
+#else
     std::string actual = path;
     for (int saltos = 0; saltos < 40; saltos++) {
         struct stat st;
@@ -229,6 +251,7 @@ bool ResuelveEnlaces(const std::string& path, std::string& destino) {
         actual = enlace;
     }
     return false;
+#endif
 }
 
 // A temporary file an earlier save of this target left behind when it was killed between
@@ -253,16 +276,27 @@ void BorraRestos(const std::string& destino) {
         if (!EsRestoDe(e->d_name, base)) continue;
         const std::string resto = (barra == std::string::npos ? std::string() : carpeta) + e->d_name;
         struct stat st;
-        if (lstat(resto.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(resto.c_str());
+#ifdef _WIN32
+        const int r = stat(resto.c_str(), &st);
+#else
+        const int r = lstat(resto.c_str(), &st);
+#endif
+        if (r == 0 && S_ISREG(st.st_mode)) unlink(resto.c_str());
     }
     closedir(d);
 }
 
 bool SoloLectura(const std::string& destino, const struct stat& st) {
+#ifdef _WIN32
+    (void)destino;
+    // The read-only attribute is the write bit of the mode there.
+    return (st.st_mode & _S_IWRITE) == 0;
+#else
     // access() answers yes to root for any mode, so the mode bits are asked as well.
     if ((st.st_mode & 0222) == 0) return true;
     if (st.st_uid == geteuid() && (st.st_mode & S_IWUSR) == 0) return true;
     return access(destino.c_str(), W_OK) != 0 && errno != ENOENT;
+#endif
 }
 
 }  // namespace
@@ -353,13 +387,15 @@ bool CFicheroTemporal::Termina() {
     if (ok && fsync(fileno(f)) != 0) ok = false;
     // mkstemp creates the file readable by its owner only: an existing file keeps its own mode
     // (and, where we may, its owner), a new one gets the usual permissions.
+#ifndef _WIN32
     if (ok && existia && fchown(fileno(f), uid, gid) != 0) {
         // Only root may give a file away; anyone else keeps it as their own.
     }
     if (ok && fchmod(fileno(f), modo) != 0) ok = false;
+#endif
     if (std::fclose(f) != 0) ok = false;
     f = nullptr;
-    if (ok && std::rename(temporal.c_str(), destino.c_str()) != 0) ok = false;
+    if (ok && !Reemplaza(temporal, destino)) ok = false;
     if (!ok) std::remove(temporal.c_str());
     temporal.clear();
     const bool r = ok;

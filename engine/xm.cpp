@@ -518,7 +518,8 @@ bool CSaverXM::Escribe(C_Cancion* song, std::vector<uint8_t>& salida, std::strin
         // The packed size is a 16-bit field: a dense pattern of many rows and channels does
         // not fit, and a cut field would shift every pattern and instrument after it.
         if (tam > 0xFFFF) {
-            if (error) *error = FormatoTexto("Pattern %02X is too large for XM (%zu bytes packed)", i, tam);
+            if (error) *error = FormatoTexto("Pattern %02X is too large for XM (%lu bytes packed)", i,
+                                             static_cast<unsigned long>(tam));
             return false;
         }
         w.ParcheaU16(campo, static_cast<uint16_t>(tam));

@@ -52,7 +52,9 @@ TEST(EngineSoundWin, EveryDriverNumberStartsItsOutput) {
         EXPECT_EQ(sp->GetMixerMode(), c.modo) << c.numero;
         C_DriverSnd* drv = sp->DameMixer()->DameDriver();
         ASSERT_NE(drv, nullptr);
-        if (c.nombre) EXPECT_STREQ(drv->DameNombreDeviceInit(), c.nombre);
+        if (c.nombre) {
+            EXPECT_STREQ(drv->DameNombreDeviceInit(), c.nombre);
+        }
         sp->SetMixerEngine(true);
         Sleep(100);
         sp->SetMixerEngine(false);
