@@ -128,9 +128,12 @@ TEST(GMainArranque, TheMainLoopSleepsBetweenFrames) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio)
             .count();
     };
-    const auto pocos = duracion(2);
+    // Paced, 202 frames take at least 2020 ms, and the run ends with the closing notice's 1500 ms
+    // pause: at least 3500 ms however fast or loaded the machine. Unpaced, the same run takes
+    // under 3 s here. A bound from below only: a loaded machine can make it slower, never
+    // faster, so the check does not depend on another run's start-up time.
     const auto muchos = duracion(202);
-    EXPECT_GE(muchos - pocos, 1500) << "2 frames in " << pocos << " ms, 202 in " << muchos << " ms";
+    EXPECT_GE(muchos, 3500) << "202 frames in " << muchos << " ms";
 }
 
 TEST(GMainArranque, EachMissingOrBrokenFileGivesItsMessageAndExitOne) {
