@@ -58,7 +58,17 @@ pidt=$!
 
 ventana=$(timeout 20 xdotool search --sync --classname 'tracker-sdl' 2>/dev/null | head -n1)
 [ -n "$ventana" ] || falla "no window appeared"
-titulo=$(xdotool getwindowname "$ventana" 2>/dev/null)
+# SDL names its window a moment after creating it, and may make more than one of that class:
+# any of them may carry the title, given a few seconds on a loaded machine.
+titulo=""
+for _ in $(seq 100); do
+    for v in $(xdotool search --classname 'tracker-sdl' 2>/dev/null); do
+        nombre=$(xdotool getwindowname "$v" 2>/dev/null)
+        [ -n "$nombre" ] && titulo=$nombre
+        [ "$nombre" = "V@xor Tracker beta 0.76w" ] && break 2
+    done
+    sleep 0.1
+done
 [ "$titulo" = "V@xor Tracker beta 0.76w" ] || falla "the window's title is '$titulo'"
 
 # Lets a few frames pass, then grabs the window.
