@@ -3,28 +3,36 @@
 #include "plugins/host/effect_dll.h"
 #include "plugins/host/plugin.h"
 #include "plugins/host/rutasplugin.h"
+#include "plugins/host/vsthost.h"
 
 // The build that hosts plug-ins: effect kinds are tried in a fixed order, the first whose Load
-// succeeds is initialised and returned (its Init result is the mixer's business). The VST 2
-// kinds join this order with their host; until then a library that is not one of our own audio
-// effect libraries loads as nothing.
+// succeeds is initialised and returned (its Init result is the mixer's business).
 
-CEffect* LoadEffect(const char* path, int rate) {
-    if (!path) return nullptr;
-    CEffectDLL* e = new (std::nothrow) CEffectDLL;
-    if (e) {
-        if (e->Load(path)) {
-            e->Init(0, 0, 0, rate);
-            return e;
-        }
-        delete e;
+namespace {
+
+template <class Tipo, class Base>
+Base* Prueba(const char* path, int rate) {
+    Tipo* o = new (std::nothrow) Tipo;
+    if (!o) return nullptr;
+    if (o->Load(path)) {
+        o->Init(0, 0, 0, rate);
+        return o;
     }
+    delete o;
     return nullptr;
 }
 
-CSynth* LoadSynth(const char* path, int) {
+}  // namespace
+
+CEffect* LoadEffect(const char* path, int rate) {
     if (!path) return nullptr;
-    return nullptr;
+    if (CEffect* e = Prueba<CEffectDLL, CEffect>(path, rate)) return e;
+    return Prueba<CEffectVST, CEffect>(path, rate);
+}
+
+CSynth* LoadSynth(const char* path, int rate) {
+    if (!path) return nullptr;
+    return Prueba<CSynthVST, CSynth>(path, rate);
 }
 
 CEffect* LoadEffectGuardado(const char* path, int rate) {
@@ -33,6 +41,15 @@ CEffect* LoadEffectGuardado(const char* path, int rate) {
 }
 
 CSynth* LoadSynthGuardado(const char* path, int rate) {
-    const std::string ruta = ResuelvePluginGuardado(path);
+    std::string ruta = ResuelvePluginGuardado(path);
+    // A synth is stored without the extension of its library.
+    const std::string nombre = NombrePluginGuardado(path);
+    if (ruta.empty() && !nombre.empty()) {
+#if defined(_WIN32)
+        ruta = ResuelvePluginGuardado((nombre + ".dll").c_str());
+#else
+        ruta = ResuelvePluginGuardado((nombre + ".so").c_str());
+#endif
+    }
     return ruta.empty() ? nullptr : LoadSynth(ruta.c_str(), rate);
 }
