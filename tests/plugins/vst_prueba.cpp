@@ -166,7 +166,9 @@ VX_EXPORTA AEffect* VxPruebaMain(HostCallback host)
     VxPruebaLlamada* l = Apunta(kLlamadaMain);
     if (l && host) l->versionHost = host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f);
     if (g_estado.devuelveNulo) return nullptr;
-    Plugin* p = new Plugin;
+    // A host refuses a record with the wrong number without closing it: that one is not owned.
+    static Plugin ajeno;
+    Plugin* p = g_estado.magic == kMagic ? new Plugin : &ajeno;
     std::memset(p, 0, sizeof *p);
     p->host = host;
     AEffect& e = p->efecto;
