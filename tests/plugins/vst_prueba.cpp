@@ -96,6 +96,13 @@ void CopiaTexto(void* ptr, const char* texto) {
                 l->offVelocity = ev->noteOffVelocity;
                 l->reservado1 = ev->reserved1;
                 l->reservado2 = ev->reserved2;
+                const uint8_t estado = static_cast<uint8_t>(ev->midiData[0]) & 0xF0;
+                if (estado == 0x90 && ev->midiData[2] != 0)
+                    g_estado.notas++;
+                else if ((estado == 0x80 || estado == 0x90) && g_estado.notas > 0)
+                    g_estado.notas--;
+                else if (estado == 0xB0 && ev->midiData[1] == 0x7B)
+                    g_estado.notas = 0;
             }
             return 1;
         }
@@ -121,7 +128,7 @@ void Procesa(AEffect* e, float** in, float** out, int32_t frames, bool reemplaza
         float valores[64];
         for (int c = 0; c < e->numOutputs && c < 64; c++) {
             const float x = e->numInputs > 0 ? in[c < e->numInputs ? c : e->numInputs - 1][i] : 0.0f;
-            valores[c] = VxPruebaSalida(c, x);
+            valores[c] = g_estado.soloConNotas ? x + 0.25f * static_cast<float>(g_estado.notas) : VxPruebaSalida(c, x);
         }
         for (int c = 0; c < e->numOutputs && c < 64; c++) {
             if (reemplaza)

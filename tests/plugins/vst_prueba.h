@@ -50,11 +50,15 @@ struct VxPruebaEstado {
     int32_t soloReplacing = 0;
     // Characters the plug-in writes as its program name.
     int32_t largoPrograma = 10;
+    // Sound only from held notes (a quarter each, on every output, added to the input) in
+    // place of the fixed marks of VxPruebaSalida.
+    int32_t soloConNotas = 0;
 
     // State of the plug-in.
     int32_t programa = 0;
     float params[16] = {};
     int32_t vivos = 0;
+    int32_t notas = 0;
 
     static constexpr int kMaxLlamadas = 4096;
     int32_t numLlamadas = 0;

@@ -100,6 +100,8 @@ public:
         estado->devuelveNulo = 0;
         estado->soloReplacing = 0;
         estado->largoPrograma = 10;
+        estado->soloConNotas = 0;
+        estado->notas = 0;
         estado->programa = 0;
         for (float& p : estado->params) p = 0.0f;
         estado->vivos = 0;
