@@ -411,6 +411,11 @@ TEST_F(VstHost, LoadedPluginsTakeTheirNamesAndPathsFromTheFile) {
     }
     std::remove(efecto.c_str());
     std::remove(synth.c_str());
+#if defined(_WIN32)
+    RemoveDirectoryA(carpeta.c_str());
+#else
+    rmdir(carpeta.c_str());
+#endif
 }
 
 TEST_F(VstHost, AnEffectStartsWithOpenAMainsCycleAndProgramZero) {
