@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <cstddef>
+
 #define VX_WINAMP_CALL __cdecl
 
 // The module version the player expects in In_Module::version.
@@ -81,6 +83,18 @@ struct In_Module {
     void(VX_WINAMP_CALL* SetInfo)(int bitrate, int srate, int stereo, int synched);
     Out_Module* outMod;
 };
+
+#if !defined(_WIN64)
+// The 32-bit layout the player reads: every field takes four bytes, in the published order.
+static_assert(offsetof(In_Module, is_seekable) == 20, "In_Module layout");
+static_assert(offsetof(In_Module, Config) == 28, "In_Module layout");
+static_assert(offsetof(In_Module, SetPan) == 92, "In_Module layout");
+static_assert(offsetof(In_Module, SAVSAInit) == 96, "In_Module layout");
+static_assert(offsetof(In_Module, EQSet) == 140, "In_Module layout");
+static_assert(offsetof(In_Module, outMod) == 148 && sizeof(In_Module) == 152, "In_Module layout");
+static_assert(offsetof(Out_Module, Config) == 20 && offsetof(Out_Module, Open) == 36, "Out_Module layout");
+static_assert(sizeof(Out_Module) == 80, "Out_Module layout");
+#endif
 
 // The one export of an input plug-in, looked up by the name "winampGetInModule2".
 typedef In_Module*(VX_WINAMP_CALL* winampGetInModule2Fn)();

@@ -157,6 +157,56 @@ int HilosDelProceso() {
     return n;
 }
 
+// The message box a call opens, read and closed from this thread.
+struct Caja {
+    std::string titulo;
+    std::vector<std::string> textos;
+};
+BOOL CALLBACK BuscaCaja(HWND h, LPARAM l) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    char clase[64] = {};
+    GetClassNameA(h, clase, sizeof clase);
+    if (pid != GetCurrentProcessId() || std::strcmp(clase, "#32770") != 0 || !IsWindowVisible(h)) return TRUE;
+    *reinterpret_cast<HWND*>(l) = h;
+    return FALSE;
+}
+BOOL CALLBACK LeeHijo(HWND hijo, LPARAM l) {
+    char t[512] = {};
+    GetWindowTextA(hijo, t, sizeof t);
+    reinterpret_cast<Caja*>(l)->textos.push_back(t);
+    return TRUE;
+}
+HWND CajaDelProceso() {
+    HWND h = nullptr;
+    EnumWindows(BuscaCaja, reinterpret_cast<LPARAM>(&h));
+    return h;
+}
+Caja LeeCaja(const std::function<void()>& abre) {
+    std::thread hilo(abre);
+    Caja c;
+    HWND h = nullptr;
+    for (int i = 0; i < 1000 && !h; i++) {
+        h = CajaDelProceso();
+        if (!h) Sleep(10);
+    }
+    if (!h) {
+        hilo.detach();
+        ADD_FAILURE() << "no message box";
+        return c;
+    }
+    char texto[512] = {};
+    GetWindowTextA(h, texto, sizeof texto);
+    c.titulo = texto;
+    EnumChildWindows(h, LeeHijo, reinterpret_cast<LPARAM>(&c));
+    PostMessageA(h, WM_COMMAND, IDOK, 0);
+    hilo.join();
+    return c;
+}
+bool Contiene(const Caja& c, const std::string& texto) {
+    return std::find(c.textos.begin(), c.textos.end(), texto) != c.textos.end();
+}
+
 class Reproductor : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -327,6 +377,40 @@ TEST_F(Reproductor, TheRecordCarriesThePluginsFields) {
     EXPECT_EQ(mod->IsOurFile("C:\\Music\\tune.vqm"), 0);
 }
 
+TEST_F(Reproductor, InitStartsTheEngineWithNoFileAndTouchesNoOutput) {
+    Rellena();
+    mod->Init();
+    EXPECT_EQ(mod->GetLength(), 0);
+    char titulo[300] = "x";
+    int ms = -1;
+    mod->GetFileInfo(nullptr, titulo, &ms);
+    EXPECT_STREQ(titulo, "");
+    EXPECT_EQ(ms, 0);
+    EXPECT_EQ(mod->GetOutputTime(), 0);
+    EXPECT_EQ(mod->IsPaused(), 0);
+    EXPECT_TRUE(registro.Llamadas().empty());
+    EXPECT_EQ(registro.llamadassalida.load(), 0);
+    mod->Quit();
+}
+
+TEST_F(Reproductor, ConfigurationAndInformationBoxes) {
+    Rellena();
+    mod->Init();
+    Caja c = LeeCaja([&] { mod->Config(nullptr); });
+    EXPECT_EQ(c.titulo, "Configuration");
+    EXPECT_TRUE(Contiene(c, "No configuration."));
+    int respuesta = -1;
+    c = LeeCaja([&] { respuesta = mod->InfoBox(ruta.c_str(), nullptr); });
+    EXPECT_EQ(respuesta, 0);
+    EXPECT_EQ(c.titulo, "VEXOR TRACKER Winamp plugin");
+    EXPECT_TRUE(Contiene(c, "Vexor Tracker Winamp plugin"));
+    c = LeeCaja([&] { mod->About(nullptr); });
+    bool nombra = false;
+    for (const std::string& t : c.textos) nombra = nombra || t.find("V@xor Tracker Winamp plugin") != std::string::npos;
+    EXPECT_TRUE(nombra);
+    mod->Quit();
+}
+
 TEST_F(Reproductor, PlaysTheEnginesOwnMixAndEndsOnceTheOutputHasPlayedIt) {
     Rellena();
     mod->Init();
@@ -443,6 +527,19 @@ TEST_F(Reproductor, PauseVolumeAndPanGoToTheOutput) {
     EXPECT_EQ(registro.Llamadas(), (std::vector<std::string>{"Pause(1)", "Pause(0)", "SetVolume(200)", "SetPan(-20)"}));
     mod->Stop();
     mod->Quit();
+}
+
+TEST_F(Reproductor, PlayWithoutStopLeavesOneDecodeThread) {
+    Rellena();
+    mod->Init();
+    const int hilos = HilosDelProceso();
+    ASSERT_EQ(mod->Play(ruta.c_str()), 0);
+    EXPECT_EQ(HilosDelProceso(), hilos + 1);
+    ASSERT_EQ(mod->Play(ruta.c_str()), 0);
+    EXPECT_EQ(HilosDelProceso(), hilos + 1);
+    // Quit without Stop ends the thread too.
+    mod->Quit();
+    EXPECT_LE(HilosDelProceso(), hilos);
 }
 
 TEST_F(Reproductor, AnOutputThatDoesNotOpenIsAnError) {
