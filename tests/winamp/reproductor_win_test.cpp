@@ -207,7 +207,7 @@ bool Contiene(const Caja& c, const std::string& texto) {
     return std::find(c.textos.begin(), c.textos.end(), texto) != c.textos.end();
 }
 
-class Reproductor : public ::testing::Test {
+class InVexorPlayer : public ::testing::Test {
 protected:
     void SetUp() override {
         reg = &registro;
@@ -345,7 +345,7 @@ protected:
     std::vector<std::string> carpetas, borrar;
 };
 
-TEST_F(Reproductor, TheRecordCarriesThePluginsFields) {
+TEST_F(InVexorPlayer, TheRecordCarriesThePluginsFields) {
     EXPECT_EQ(mod->version, 0x100);
     EXPECT_STREQ(mod->description, "V@xor Tracker Winamp plugin v0.76 ");
     EXPECT_EQ(mod->hMainWindow, nullptr);
@@ -377,7 +377,7 @@ TEST_F(Reproductor, TheRecordCarriesThePluginsFields) {
     EXPECT_EQ(mod->IsOurFile("C:\\Music\\tune.vqm"), 0);
 }
 
-TEST_F(Reproductor, InitStartsTheEngineWithNoFileAndTouchesNoOutput) {
+TEST_F(InVexorPlayer, InitStartsTheEngineWithNoFileAndTouchesNoOutput) {
     Rellena();
     mod->Init();
     EXPECT_EQ(mod->GetLength(), 0);
@@ -393,7 +393,7 @@ TEST_F(Reproductor, InitStartsTheEngineWithNoFileAndTouchesNoOutput) {
     mod->Quit();
 }
 
-TEST_F(Reproductor, ConfigurationAndInformationBoxes) {
+TEST_F(InVexorPlayer, ConfigurationAndInformationBoxes) {
     Rellena();
     mod->Init();
     Caja c = LeeCaja([&] { mod->Config(nullptr); });
@@ -411,7 +411,7 @@ TEST_F(Reproductor, ConfigurationAndInformationBoxes) {
     mod->Quit();
 }
 
-TEST_F(Reproductor, PlaysTheEnginesOwnMixAndEndsOnceTheOutputHasPlayedIt) {
+TEST_F(InVexorPlayer, PlaysTheEnginesOwnMixAndEndsOnceTheOutputHasPlayedIt) {
     Rellena();
     mod->Init();
     const int hilosantes = HilosDelProceso();
@@ -445,7 +445,7 @@ TEST_F(Reproductor, PlaysTheEnginesOwnMixAndEndsOnceTheOutputHasPlayedIt) {
     EXPECT_LE(HilosDelProceso(), hilosantes);
 }
 
-TEST_F(Reproductor, TheSameFileTwiceRestartsFromTheStart) {
+TEST_F(InVexorPlayer, TheSameFileTwiceRestartsFromTheStart) {
     Rellena();
     mod->Init();
     const std::vector<uint8_t> primera = HastaElFinal(ruta);
@@ -461,7 +461,7 @@ TEST_F(Reproductor, TheSameFileTwiceRestartsFromTheStart) {
     mod->Quit();
 }
 
-TEST_F(Reproductor, ASeekLandsOnTheStartOfThePatternHoldingTheTime) {
+TEST_F(InVexorPlayer, ASeekLandsOnTheStartOfThePatternHoldingTheTime) {
     Rellena();
     mod->Init();
     ASSERT_EQ(mod->Play(ruta.c_str()), 0);
@@ -479,7 +479,7 @@ TEST_F(Reproductor, ASeekLandsOnTheStartOfThePatternHoldingTheTime) {
     mod->Quit();
 }
 
-TEST_F(Reproductor, AFileThatCannotBeLoadedIsNotFoundAndWhatPlayedStays) {
+TEST_F(InVexorPlayer, AFileThatCannotBeLoadedIsNotFoundAndWhatPlayedStays) {
     Rellena();
     mod->Init();
     // Nothing has loaded yet: nothing to play.
@@ -512,7 +512,7 @@ TEST_F(Reproductor, AFileThatCannotBeLoadedIsNotFoundAndWhatPlayedStays) {
     mod->Quit();
 }
 
-TEST_F(Reproductor, PauseVolumeAndPanGoToTheOutput) {
+TEST_F(InVexorPlayer, PauseVolumeAndPanGoToTheOutput) {
     Rellena();
     mod->Init();
     ASSERT_EQ(mod->Play(ruta.c_str()), 0);
@@ -529,7 +529,7 @@ TEST_F(Reproductor, PauseVolumeAndPanGoToTheOutput) {
     mod->Quit();
 }
 
-TEST_F(Reproductor, PlayWithoutStopLeavesOneDecodeThread) {
+TEST_F(InVexorPlayer, PlayWithoutStopLeavesOneDecodeThread) {
     Rellena();
     mod->Init();
     const int hilos = HilosDelProceso();
@@ -542,7 +542,7 @@ TEST_F(Reproductor, PlayWithoutStopLeavesOneDecodeThread) {
     EXPECT_LE(HilosDelProceso(), hilos);
 }
 
-TEST_F(Reproductor, AnOutputThatDoesNotOpenIsAnError) {
+TEST_F(InVexorPlayer, AnOutputThatDoesNotOpenIsAnError) {
     Rellena();
     registro.latencia = -1;
     mod->Init();
@@ -552,7 +552,7 @@ TEST_F(Reproductor, AnOutputThatDoesNotOpenIsAnError) {
 
 // The library a module names comes from the plug-in's trusted folder ("Plugins" beside it),
 // never from the module's own folder or the network, whatever path the module stores.
-TEST_F(Reproductor, EffectLibrariesAModuleNamesComeOnlyFromTheTrustedFolder) {
+TEST_F(InVexorPlayer, EffectLibrariesAModuleNamesComeOnlyFromTheTrustedFolder) {
     Rellena();
     mod->Init();
     const std::string deconfianza = CarpetaExe() + "\\Plugins\\fxprueba.dll";

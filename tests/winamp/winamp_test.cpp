@@ -43,7 +43,7 @@ std::unique_ptr<C_Cancion> Cancion(int bpm, int speed, const std::vector<int>& f
     return c;
 }
 
-TEST(SongLength, OrderListPlayedStraightThrough) {
+TEST(WinampSongLength, OrderListPlayedStraightThrough) {
     struct Caso {
         int bpm, speed;
         std::vector<int> filas;
@@ -67,7 +67,7 @@ TEST(SongLength, OrderListPlayedStraightThrough) {
     EXPECT_EQ(GetSongLengthMs(sinbpm.get()), 0);
 }
 
-TEST(SeekPosition, LandsOnTheStartOfThePatternHoldingTheTime) {
+TEST(WinampSeekPosition, LandsOnTheStartOfThePatternHoldingTheTime) {
     // Order 0: 64 rows [0, 7680); order 1: missing; order 2: 32 rows [7680, 11520).
     auto song = Cancion(125, 6, {64, 0, 32});
     struct Caso {
@@ -98,7 +98,7 @@ TEST(SeekPosition, LandsOnTheStartOfThePatternHoldingTheTime) {
     EXPECT_EQ(orden, 0);
 }
 
-TEST(Titles, PlaylistEntriesAndThePlayingSong) {
+TEST(WinampTitles, PlaylistEntriesAndThePlayingSong) {
     using namespace VexorWinamp;
     EXPECT_EQ(TituloFichero("C:\\Music\\Songs\\tune.vqm"), "tune.vqm");
     EXPECT_EQ(TituloFichero("tune.vqm"), "tune.vqm");
@@ -130,7 +130,7 @@ TEST(Titles, PlaylistEntriesAndThePlayingSong) {
     CopiaTitulo(nullptr, "x");
 }
 
-TEST(Positions, FramesAndMillisecondsAgree) {
+TEST(WinampPositions, FramesAndMillisecondsAgree) {
     using namespace VexorWinamp;
     EXPECT_EQ(MsDeFrames(44100), 1000);
     EXPECT_EQ(MsDeFrames(576), 13);
@@ -189,7 +189,7 @@ public:
     std::vector<int16_t> valores;
 };
 
-class Modulo : public ::testing::Test {
+class WinampDecode : public ::testing::Test {
 protected:
     void SetUp() override {
         FakePlatform::Reset();
@@ -221,7 +221,7 @@ protected:
     std::unique_ptr<CModuloVexor> modulo;
 };
 
-TEST_F(Modulo, PlaysTheEnginesOwnBlocksThenReportsTheEndOnceTheOutputIsDone) {
+TEST_F(WinampDecode, PlaysTheEnginesOwnBlocksThenReportsTheEndOnceTheOutputIsDone) {
     Inicia();
     ASSERT_EQ(modulo->Prepara(ruta.c_str()), CModuloVexor::kPreparado);
     EXPECT_EQ(modulo->DameLongitudMs(), 960);
@@ -251,7 +251,7 @@ TEST_F(Modulo, PlaysTheEnginesOwnBlocksThenReportsTheEndOnceTheOutputIsDone) {
     EXPECT_EQ(r.valores, referencia);
 }
 
-TEST_F(Modulo, TheSameFileAgainRestartsFromTheStartWithoutLoading) {
+TEST_F(WinampDecode, TheSameFileAgainRestartsFromTheStartWithoutLoading) {
     Inicia();
     ASSERT_EQ(modulo->Prepara(ruta.c_str()), CModuloVexor::kPreparado);
     C_Cancion* cargada = modulo->DameCancion();
@@ -272,7 +272,7 @@ TEST_F(Modulo, TheSameFileAgainRestartsFromTheStartWithoutLoading) {
     EXPECT_EQ(segundo.valores, primero.valores);
 }
 
-TEST_F(Modulo, AFileThatDoesNotLoadKeepsWhatPlayedAndAnswersFileNotFound) {
+TEST_F(WinampDecode, AFileThatDoesNotLoadKeepsWhatPlayedAndAnswersFileNotFound) {
     Inicia();
     const std::string roto = carpeta + "/broken.vqm";
     FILE* f = std::fopen(roto.c_str(), "wb");
@@ -307,7 +307,7 @@ TEST_F(Modulo, AFileThatDoesNotLoadKeepsWhatPlayedAndAnswersFileNotFound) {
     std::remove(roto.c_str());
 }
 
-TEST_F(Modulo, ASeekRestartsThePatternHoldingTheTimeAndReportsItsStart) {
+TEST_F(WinampDecode, ASeekRestartsThePatternHoldingTheTimeAndReportsItsStart) {
     Inicia();
     ASSERT_EQ(modulo->Prepara(ruta.c_str()), CModuloVexor::kPreparado);
     Reproductor r;
@@ -322,7 +322,7 @@ TEST_F(Modulo, ASeekRestartsThePatternHoldingTheTimeAndReportsItsStart) {
     EXPECT_FALSE(modulo->HaySeekPendiente());
 }
 
-TEST_F(Modulo, ASeekAfterTheLastBlockPlaysOnInsteadOfEnding) {
+TEST_F(WinampDecode, ASeekAfterTheLastBlockPlaysOnInsteadOfEnding) {
     Inicia();
     ASSERT_EQ(modulo->Prepara(ruta.c_str()), CModuloVexor::kPreparado);
     Reproductor r;
@@ -336,7 +336,7 @@ TEST_F(Modulo, ASeekAfterTheLastBlockPlaysOnInsteadOfEnding) {
     EXPECT_EQ(r.escrituras.size(), 2 * antes) << "the whole song once more";
 }
 
-TEST_F(Modulo, OnlyWholeBlocksAreAskedForAndTheDspCountIsWhatThePositionCounts) {
+TEST_F(WinampDecode, OnlyWholeBlocksAreAskedForAndTheDspCountIsWhatThePositionCounts) {
     Inicia();
     ASSERT_EQ(modulo->Prepara(ruta.c_str()), CModuloVexor::kPreparado);
     struct Caso {
