@@ -40,6 +40,8 @@ struct Registro {
     std::atomic<int> preguntassonando{0};
     std::atomic<int> llamadassalida{0};
     std::atomic<int> flushes{0};
+    std::atomic<int> tiemposalida{0};
+    std::atomic<int> tiempoescrito{0};
     int latencia = 123;
 
     void Anota(const std::string& s) {
@@ -112,8 +114,8 @@ void __cdecl OutFlush(int t) {
     reg->Anota(Texto("Flush", {t}));
     reg->flushes++;
 }
-int __cdecl OutGetOutputTime() { return 0; }
-int __cdecl OutGetWrittenTime() { return 0; }
+int __cdecl OutGetOutputTime() { return reg->tiemposalida.load(); }
+int __cdecl OutGetWrittenTime() { return reg->tiempoescrito.load(); }
 
 // The player's own entries of the input record.
 void __cdecl SAVSAInit(int latencia, int rate) { reg->Anota(Texto("SAVSAInit", {latencia, rate})); }
@@ -473,6 +475,10 @@ TEST_F(InVexorPlayer, ASeekLandsOnTheStartOfThePatternHoldingTheTime) {
     mod->SetOutputTime(700);  // the second pattern plays from 480 ms
     ASSERT_TRUE(Espera([&] { return registro.flushes.load() > flushes; }));
     EXPECT_EQ(mod->GetOutputTime(), 480);
+    // What the output has been given but not yet played is not heard yet.
+    registro.tiemposalida = 100;
+    registro.tiempoescrito = 250;
+    EXPECT_EQ(mod->GetOutputTime(), 330);
     registro.libre = 1 << 20;
     ASSERT_TRUE(Espera([&] { return registro.Sellos().size() > 0 && registro.Sellos().back() > 480; }));
     mod->Stop();
