@@ -25,6 +25,8 @@ if(VX_WIN_TESTS_ONLY)
   add_subdirectory(plugins)
   # The engine, for the tests of the sound outputs under it.
   add_subdirectory(engine)
+  # The Winamp input plug-in, 64-bit here, for its test player.
+  add_subdirectory(winamp)
   add_subdirectory(tests/win)
   return()
 endif()
@@ -62,6 +64,11 @@ endif()
 add_subdirectory(assets)
 # The audio effect libraries.
 add_subdirectory(plugins)
+# The Winamp input plug-in, with its own copy of the engine.
+if(NOT TARGET vx_engine)
+  add_subdirectory(engine)
+endif()
+add_subdirectory(winamp)
 
 # The layout a user receives: cmake --install build-win --prefix build-win/dist.
 install(FILES ${CMAKE_BINARY_DIR}/run/V@xor.dat ${CMAKE_BINARY_DIR}/run/V@xor.cfg ${CMAKE_BINARY_DIR}/run/Keyb.cfg
@@ -69,6 +76,9 @@ install(FILES ${CMAKE_BINARY_DIR}/run/V@xor.dat ${CMAKE_BINARY_DIR}/run/V@xor.cf
 install(FILES ${CMAKE_BINARY_DIR}/run/Skins/Default.vqs DESTINATION Skins)
 install(DIRECTORY DESTINATION ${VX_DIST_PLUGINS_DIR})
 install(TARGETS ${VX_FX_LIBRERIAS} LIBRARY DESTINATION ${VX_DIST_PLUGINS_DIR} RUNTIME DESTINATION ${VX_DIST_PLUGINS_DIR})
+# A Winamp plug-in, not one of the program's: it goes beside the program, and finds the effect
+# libraries a module names in the program's plug-in folder next to it.
+install(TARGETS in_vexor LIBRARY DESTINATION . RUNTIME DESTINATION .)
 
 if(VX_BUILD_TESTS)
   # The same tests built 32-bit, only to show that the deliverables' code links in that layout:
