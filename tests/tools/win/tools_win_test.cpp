@@ -1,0 +1,398 @@
+// The two dialog programs started for real, each in a folder of its own, and driven through the
+// messages their windows answer.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/bytes.h"
+#include "shell/cfgtracker.h"
+#include "tools/keyviewer/visorteclas.h"
+#include "tools/setupdesk/setupcore.h"
+
+namespace {
+
+constexpr DWORD kEspera = 30000;  // a first start of wine may take a while
+
+std::string Lee(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+bool Existe(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::vector<std::string> Ficheros(const std::string& carpeta) {
+    std::vector<std::string> v;
+    WIN32_FIND_DATAA d;
+    HANDLE h = FindFirstFileA((carpeta + "*").c_str(), &d);
+    if (h == INVALID_HANDLE_VALUE) return v;
+    do {
+        const std::string n = d.cFileName;
+        if (n != "." && n != "..") v.push_back(n);
+    } while (FindNextFileA(h, &d));
+    FindClose(h);
+    return v;
+}
+
+void Borra(const std::string& carpeta) {
+    for (const std::string& n : Ficheros(carpeta)) {
+        const std::string p = carpeta + n;
+        if (GetFileAttributesA(p.c_str()) & FILE_ATTRIBUTE_DIRECTORY) {
+            Borra(p + "\\");
+        } else {
+            DeleteFileA(p.c_str());
+        }
+    }
+    RemoveDirectoryA(carpeta.c_str());
+}
+
+class Carpeta {
+public:
+    Carpeta() {
+        static int n = 0;
+        char tmp[MAX_PATH];
+        GetTempPathA(sizeof tmp, tmp);
+        path = std::string(tmp) + "vx_tools_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(n++) + "\\";
+        CreateDirectoryA(path.c_str(), nullptr);
+    }
+    ~Carpeta() { Borra(path); }
+    std::string path;
+};
+
+struct Busqueda {
+    DWORD pid;
+    const char* titulo;
+    HWND encontrada;
+};
+
+BOOL CALLBACK BuscaVentana(HWND w, LPARAM lp) {
+    Busqueda* b = reinterpret_cast<Busqueda*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid != b->pid || !IsWindowVisible(w)) return TRUE;
+    char t[256] = {};
+    GetWindowTextA(w, t, sizeof t);
+    if (std::string(t) == b->titulo) {
+        b->encontrada = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND BuscaUna(DWORD pid, const char* titulo) {
+    Busqueda b{pid, titulo, nullptr};
+    EnumWindows(BuscaVentana, reinterpret_cast<LPARAM>(&b));
+    return b.encontrada;
+}
+
+// A program started in its own folder; ended by force if a test leaves it running.
+class Programa {
+public:
+    Programa(const char* exe, const std::string& carpeta) {
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        std::string linea = std::string("\"") + exe + "\"";
+        std::vector<char> l(linea.begin(), linea.end());
+        l.push_back('\0');
+        arrancado = CreateProcessA(exe, l.data(), nullptr, nullptr, FALSE, 0, nullptr, carpeta.c_str(), &si, &pi) != 0;
+    }
+    ~Programa() {
+        if (!arrancado) return;
+        if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(pi.hProcess, 99);
+            WaitForSingleObject(pi.hProcess, kEspera);
+        }
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    HWND Ventana(const char* titulo, DWORD ms = kEspera) const {
+        for (DWORD t = 0; t < ms; t += 50) {
+            if (HWND w = BuscaUna(pi.dwProcessId, titulo)) return w;
+            if (WaitForSingleObject(pi.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
+        }
+        return nullptr;
+    }
+    // The exit code, or -1 while it still runs after the wait.
+    long Fin(DWORD ms = kEspera) const {
+        if (WaitForSingleObject(pi.hProcess, ms) != WAIT_OBJECT_0) return -1;
+        DWORD c = 0;
+        GetExitCodeProcess(pi.hProcess, &c);
+        return static_cast<long>(c);
+    }
+    bool arrancado = false;
+    PROCESS_INFORMATION pi = {};
+};
+
+std::string TextoCaja(HWND caja) {
+    char t[512] = {};
+    GetDlgItemTextA(caja, 0xFFFF, t, sizeof t);
+    return t;
+}
+
+void Pulsa(HWND dlg, int id) {
+    PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
+}
+
+void Cierra(HWND w) { PostMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+void EscribeFichero(const std::string& path, const std::vector<uint8_t>& d) {
+    ASSERT_TRUE(GuardaFicheroSeguro(path.c_str(), d)) << path;
+}
+
+// ---- setupdesk ----------------------------------------------------------------------------
+
+TEST(SetupDeskWin, StartsWithItsTitleAndClosingWithoutSaveWritesNothing) {
+    Carpeta c;
+    Programa p(VX_SETUPDESK, c.path);
+    ASSERT_TRUE(p.arrancado);
+    HWND w = p.Ventana(setup::kTituloSetup);
+    ASSERT_NE(w, nullptr);
+    // The defaults: waveOut, the rows in the lists.
+    EXPECT_EQ(SendDlgItemMessageA(w, setup::kIdMode, CB_GETCOUNT, 0, 0), 6);
+    EXPECT_EQ(SendDlgItemMessageA(w, setup::kIdMode, CB_GETCURSEL, 0, 0), 2);
+    Cierra(w);
+    EXPECT_EQ(p.Fin(), 0);
+    EXPECT_TRUE(Ficheros(c.path).empty());
+}
+
+TEST(SetupDeskWin, SavesFilesTheTrackersReadersAccept) {
+    Carpeta c;
+    CCfgTracker dado;
+    dado.mode = 4;
+    dado.sampleRate = 96000;
+    dado.flags = CFG_FORCE_TO_BLIT | CFG_MULTICHANNEL_EDIT;
+    dado.fullscreenBits = 2;
+    std::snprintf(dado.directories[DIR_MODULE], kLongTextoCfg, "C:\\Songs");
+    TShortcutData* d = dado.shortcuts.GetShortcut(7);
+    d->key = 60;
+    d->ctrl = 1;
+    d->alt = 1;
+    ASSERT_EQ(dado.Save((c.path + "V@xor.cfg").c_str(), (c.path + "Keyb.cfg").c_str()), 0);
+    DeleteFileA((c.path + "V@xor.cfg").c_str());
+    DeleteFileA((c.path + "Keyb.cfg").c_str());
+    {
+        // The files the program starts from are written under the names it reads.
+        CCfgTracker copia(dado);
+        ASSERT_TRUE(setup::Guarda(copia, c.path, nullptr));
+    }
+
+    Programa p(VX_SETUPDESK, c.path);
+    ASSERT_TRUE(p.arrancado);
+    HWND w = p.Ventana(setup::kTituloSetup);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(SendDlgItemMessageA(w, setup::kIdMode, CB_GETCURSEL, 0, 0), 4);
+    EXPECT_EQ(SendDlgItemMessageA(w, setup::kIdSampleRate, CB_GETCOUNT, 0, 0), 8);
+    EXPECT_EQ(SendDlgItemMessageA(w, setup::kIdSampleRate, CB_GETCURSEL, 0, 0), 6);
+    EXPECT_EQ(IsDlgButtonChecked(w, setup::kIdForceBlit), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(w, setup::kIdBits32), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(w, setup::kIdLoadGfx), BST_CHECKED);
+    // A change made in the dialog: full screen on.
+    CheckDlgButton(w, setup::kIdFullScreen, BST_CHECKED);
+    Pulsa(w, setup::kIdFullScreen);
+    Pulsa(w, setup::kIdSave);
+    EXPECT_EQ(p.Fin(), 0);
+
+    CCfgTracker leido;
+    ASSERT_EQ(leido.Load((c.path + "V@xor.cfg").c_str(), (c.path + "Keyb.cfg").c_str()), 0) << leido.DameError();
+    dado.flags |= CFG_FULLSCREEN;
+    EXPECT_EQ(leido.TextoConfig(), dado.TextoConfig());
+    const TShortcutData* r = leido.shortcuts.GetShortcut(7);
+    EXPECT_EQ(r->key, 60u);
+    EXPECT_EQ(r->ctrl, 1);
+    EXPECT_EQ(r->alt, 1);
+}
+
+TEST(SetupDeskWin, TheDisabledModeShowsItsBoxAndFallsBackToWaveOut) {
+    Carpeta c;
+    Programa p(VX_SETUPDESK, c.path);
+    HWND w = p.Ventana(setup::kTituloSetup);
+    ASSERT_NE(w, nullptr);
+    HWND modo = GetDlgItem(w, setup::kIdMode);
+    SendMessageA(modo, CB_SETCURSEL, 5, 0);
+    PostMessageA(w, WM_COMMAND, MAKEWPARAM(setup::kIdMode, CBN_SELCHANGE), reinterpret_cast<LPARAM>(modo));
+    HWND caja = p.Ventana(setup::kTituloModoDesactivado);
+    ASSERT_NE(caja, nullptr);
+    EXPECT_EQ(TextoCaja(caja), setup::kTextoModoDesactivado);
+    PostMessageA(caja, WM_COMMAND, IDOK, 0);
+    for (int i = 0; i < 200 && BuscaUna(p.pi.dwProcessId, setup::kTituloModoDesactivado); i++) Sleep(20);
+    EXPECT_EQ(SendMessageA(modo, CB_GETCURSEL, 0, 0), 2);
+    Cierra(w);
+    EXPECT_EQ(p.Fin(), 0);
+    EXPECT_TRUE(Ficheros(c.path).empty());
+}
+
+TEST(SetupDeskWin, AFailedSaveIsReportedAndTheDialogStaysOpen) {
+    Carpeta c;
+    // A folder where the keyboard file should go.
+    ASSERT_TRUE(CreateDirectoryA((c.path + "Keyb.cfg").c_str(), nullptr));
+    Programa p(VX_SETUPDESK, c.path);
+    HWND w = p.Ventana(setup::kTituloSetup);
+    ASSERT_NE(w, nullptr);
+    Pulsa(w, setup::kIdSave);
+    // The error box carries the main dialog's title too; it is the one that is not w.
+    HWND caja = nullptr;
+    for (int i = 0; i < 1500 && !caja; i++) {
+        struct B { DWORD pid; HWND principal; HWND caja; } b{p.pi.dwProcessId, w, nullptr};
+        EnumWindows([](HWND v, LPARAM lp) -> BOOL {
+            B* b = reinterpret_cast<B*>(lp);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(v, &pid);
+            if (pid == b->pid && v != b->principal && IsWindowVisible(v)) {
+                b->caja = v;
+                return FALSE;
+            }
+            return TRUE;
+        }, reinterpret_cast<LPARAM>(&b));
+        caja = b.caja;
+        if (!caja) Sleep(20);
+    }
+    ASSERT_NE(caja, nullptr);
+    EXPECT_NE(TextoCaja(caja).find("not saved"), std::string::npos) << TextoCaja(caja);
+    EXPECT_EQ(p.Fin(0), -1);
+    PostMessageA(caja, WM_COMMAND, IDOK, 0);
+    Sleep(300);
+    EXPECT_EQ(p.Fin(0), -1);
+    EXPECT_TRUE(IsWindow(w));
+    Cierra(w);
+    EXPECT_EQ(p.Fin(), 0);
+}
+
+// ---- keyviewer ----------------------------------------------------------------------------
+
+std::vector<uint8_t> KeybPequeno() {
+    CEscritorBytes e;
+    e.U32(1);
+    e.U32(4);
+    const struct { uint32_t fila, tecla; uint8_t c, s, a; } r[] = {
+        {0, 37, 0, 0, 0}, {56, 0, 0, 1, 0}, {250, 60, 1, 0, 1}, {145, 123, 0, 0, 0}};
+    for (const auto& x : r) {
+        e.U32(x.fila);
+        e.U32(x.tecla);
+        e.U8(x.c);
+        e.U8(x.s);
+        e.U8(x.a);
+        e.U8(0);
+        e.U8(0);
+    }
+    return e.Datos();
+}
+
+constexpr char kTituloVisor[] = "Vexor Keyboard Viewer";
+
+TEST(KeyViewerWin, WithoutAKeyboardFileItSaysSoAndShowsEmptyLists) {
+    Carpeta c;
+    Programa p(VX_KEYVIEWER, c.path);
+    ASSERT_TRUE(p.arrancado);
+    HWND caja = p.Ventana("Error");
+    ASSERT_NE(caja, nullptr);
+    EXPECT_EQ(TextoCaja(caja), "Can't open file.");
+    PostMessageA(caja, WM_COMMAND, IDOK, 0);
+    HWND w = p.Ventana(kTituloVisor);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(SendDlgItemMessageA(w, 1002, LB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(SendDlgItemMessageA(w, 1003, LB_GETCOUNT, 0, 0), 0);
+
+    // The export of no rows is the header and the end.
+    PostMessageA(w, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), 0);
+    HWND html = p.Ventana("Make HTML...");
+    ASSERT_NE(html, nullptr);
+    PostMessageA(html, WM_COMMAND, IDOK, 0);
+    HWND hecho = p.Ventana("Notification");
+    ASSERT_NE(hecho, nullptr);
+    EXPECT_EQ(TextoCaja(hecho), "Done!");
+    PostMessageA(hecho, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(Lee(c.path + "keyb.html"), Lee(std::string(VX_GOLDEN_DIR) + "vacio.html"));
+    Cierra(w);
+    EXPECT_EQ(p.Fin(), 0);
+}
+
+TEST(KeyViewerWin, ListsTheFileAndWritesBothExportsThroughItsDialog) {
+    Carpeta c;
+    EscribeFichero(c.path + "keyb.cfg", KeybPequeno());
+    Programa p(VX_KEYVIEWER, c.path);
+    HWND w = p.Ventana(kTituloVisor);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(SendDlgItemMessageA(w, 1002, LB_GETCOUNT, 0, 0), 4);
+    ASSERT_EQ(SendDlgItemMessageA(w, 1003, LB_GETCOUNT, 0, 0), 4);
+    char t[64] = {};
+    SendDlgItemMessageA(w, 1002, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(t));
+    EXPECT_STREQ(t, "C0");  // the list shows the names without their padding
+    SendDlgItemMessageA(w, 1003, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(t));
+    EXPECT_STREQ(t, " Ctrl + Alt + Up");
+    SendDlgItemMessageA(w, 1002, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(t));
+    EXPECT_STREQ(t, "250");
+    EXPECT_EQ(SendDlgItemMessageA(w, 1002, LB_GETCURSEL, 0, 0), 0);
+
+    // Cancel writes nothing.
+    PostMessageA(w, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), 0);
+    HWND html = p.Ventana("Make HTML...");
+    ASSERT_NE(html, nullptr);
+    EXPECT_EQ(IsDlgButtonChecked(html, 1005), BST_CHECKED);
+    PostMessageA(html, WM_COMMAND, IDCANCEL, 0);
+    for (int i = 0; i < 200 && BuscaUna(p.pi.dwProcessId, "Make HTML..."); i++) Sleep(20);
+    Sleep(200);
+    EXPECT_EQ(Ficheros(c.path), std::vector<std::string>{"keyb.cfg"});
+
+    // One page.
+    PostMessageA(w, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), 0);
+    html = p.Ventana("Make HTML...");
+    ASSERT_NE(html, nullptr);
+    PostMessageA(html, WM_COMMAND, IDOK, 0);
+    HWND hecho = p.Ventana("Notification");
+    ASSERT_NE(hecho, nullptr);
+    PostMessageA(hecho, WM_COMMAND, IDOK, 0);
+    for (int i = 0; i < 200 && BuscaUna(p.pi.dwProcessId, "Notification"); i++) Sleep(20);
+    const std::string golden = VX_GOLDEN_DIR;
+    EXPECT_EQ(Lee(c.path + "keyb.html"), Lee(golden + "pequeno.html"));
+    EXPECT_FALSE(Existe(c.path + "keyb.js"));
+
+    // The page with its two scripts.
+    PostMessageA(w, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), 0);
+    html = p.Ventana("Make HTML...");
+    ASSERT_NE(html, nullptr);
+    CheckRadioButton(html, 1005, 1006, 1006);
+    PostMessageA(html, WM_COMMAND, IDOK, 0);
+    hecho = p.Ventana("Notification");
+    ASSERT_NE(hecho, nullptr);
+    EXPECT_EQ(TextoCaja(hecho), "Done!");
+    PostMessageA(hecho, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(Lee(c.path + "keyb.js"), Lee(golden + "pequeno.js"));
+    EXPECT_EQ(Lee(c.path + "Code.js"), Lee(golden + "Code.js"));
+    EXPECT_EQ(Lee(c.path + "keyb.html"), Lee(golden + "javascript.html"));
+
+    Pulsa(w, IDOK);
+    EXPECT_EQ(p.Fin(), 0);
+}
+
+TEST(KeyViewerWin, AnExportThatCannotBeWrittenSaysSo) {
+    Carpeta c;
+    EscribeFichero(c.path + "keyb.cfg", KeybPequeno());
+    ASSERT_TRUE(CreateDirectoryA((c.path + "Code.js").c_str(), nullptr));
+    Programa p(VX_KEYVIEWER, c.path);
+    HWND w = p.Ventana(kTituloVisor);
+    ASSERT_NE(w, nullptr);
+    PostMessageA(w, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), 0);
+    HWND html = p.Ventana("Make HTML...");
+    ASSERT_NE(html, nullptr);
+    CheckRadioButton(html, 1005, 1006, 1006);
+    PostMessageA(html, WM_COMMAND, IDOK, 0);
+    HWND error = p.Ventana("Error");
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(TextoCaja(error), "Can't open file.");
+    PostMessageA(error, WM_COMMAND, IDOK, 0);
+    // The first file stays; the one after the failure was never written.
+    EXPECT_EQ(Lee(c.path + "keyb.js"), Lee(std::string(VX_GOLDEN_DIR) + "pequeno.js"));
+    EXPECT_FALSE(Existe(c.path + "keyb.html"));
+    Cierra(w);
+    EXPECT_EQ(p.Fin(), 0);
+}
+
+}  // namespace
