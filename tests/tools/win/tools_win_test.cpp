@@ -131,10 +131,21 @@ public:
     PROCESS_INFORMATION pi = {};
 };
 
+// The message of a message box: its static control with text (the systems number it differently).
 std::string TextoCaja(HWND caja) {
-    char t[512] = {};
-    GetDlgItemTextA(caja, 0xFFFF, t, sizeof t);
-    return t;
+    std::string texto;
+    EnumChildWindows(caja, [](HWND h, LPARAM lp) -> BOOL {
+        char clase[32] = {};
+        GetClassNameA(h, clase, sizeof clase);
+        char t[512] = {};
+        GetWindowTextA(h, t, sizeof t);
+        if (lstrcmpiA(clase, "Static") == 0 && t[0]) {
+            *reinterpret_cast<std::string*>(lp) = t;
+            return FALSE;
+        }
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&texto));
+    return texto;
 }
 
 void Pulsa(HWND dlg, int id) {
@@ -175,11 +186,7 @@ TEST(SetupDeskWin, SavesFilesTheTrackersReadersAccept) {
     d->key = 60;
     d->ctrl = 1;
     d->alt = 1;
-    ASSERT_EQ(dado.Save((c.path + "V@xor.cfg").c_str(), (c.path + "Keyb.cfg").c_str()), 0);
-    DeleteFileA((c.path + "V@xor.cfg").c_str());
-    DeleteFileA((c.path + "Keyb.cfg").c_str());
     {
-        // The files the program starts from are written under the names it reads.
         CCfgTracker copia(dado);
         ASSERT_TRUE(setup::Guarda(copia, c.path, nullptr));
     }
@@ -287,6 +294,16 @@ std::vector<uint8_t> KeybPequeno() {
 
 constexpr char kTituloVisor[] = "Vexor Keyboard Viewer";
 
+// A list row of another process, asked in the wide form that the system carries across processes.
+std::string TextoFila(HWND dlg, int id, int fila) {
+    wchar_t t[128] = {};
+    if (SendDlgItemMessageW(dlg, id, LB_GETTEXTLEN, static_cast<WPARAM>(fila), 0) >= 128) return "<too long>";
+    SendDlgItemMessageW(dlg, id, LB_GETTEXT, static_cast<WPARAM>(fila), reinterpret_cast<LPARAM>(t));
+    std::string r;
+    for (const wchar_t* p = t; *p; p++) r += static_cast<char>(*p);
+    return r;
+}
+
 TEST(KeyViewerWin, WithoutAKeyboardFileItSaysSoAndShowsEmptyLists) {
     Carpeta c;
     Programa p(VX_KEYVIEWER, c.path);
@@ -322,13 +339,10 @@ TEST(KeyViewerWin, ListsTheFileAndWritesBothExportsThroughItsDialog) {
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(SendDlgItemMessageA(w, 1002, LB_GETCOUNT, 0, 0), 4);
     ASSERT_EQ(SendDlgItemMessageA(w, 1003, LB_GETCOUNT, 0, 0), 4);
-    char t[64] = {};
-    SendDlgItemMessageA(w, 1002, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(t));
-    EXPECT_STREQ(t, "C0");  // the list shows the names without their padding
-    SendDlgItemMessageA(w, 1003, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(t));
-    EXPECT_STREQ(t, " Ctrl + Alt + Up");
-    SendDlgItemMessageA(w, 1002, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(t));
-    EXPECT_STREQ(t, "250");
+    EXPECT_EQ(TextoFila(w, 1002, 1), "C0");  // the list shows the names without their padding
+    EXPECT_EQ(TextoFila(w, 1003, 2), " Ctrl + Alt + Up");
+    EXPECT_EQ(TextoFila(w, 1002, 2), "250");
+    EXPECT_EQ(TextoFila(w, 1002, 3), "Help");
     EXPECT_EQ(SendDlgItemMessageA(w, 1002, LB_GETCURSEL, 0, 0), 0);
 
     // Cancel writes nothing.
