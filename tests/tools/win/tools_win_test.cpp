@@ -272,6 +272,67 @@ TEST(SetupDeskWin, AFailedSaveIsReportedAndTheDialogStaysOpen) {
     EXPECT_EQ(p.Fin(), 0);
 }
 
+std::string TextoVentana(HWND w) {
+    wchar_t t[256] = {};
+    SendMessageW(w, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(t));
+    std::string r;
+    for (const wchar_t* p = t; *p; p++) r += static_cast<char>(*p);
+    return r;
+}
+
+void Tecla(WORD scan, bool suelta) {
+    INPUT in = {};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wScan = scan;
+    in.ki.dwFlags = KEYEVENTF_SCANCODE | (suelta ? KEYEVENTF_KEYUP : 0);
+    SendInput(1, &in, sizeof in);
+}
+
+TEST(SetupDeskWin, AssignNewTakesTheKeysPressedDuringTheWait) {
+    Carpeta c;
+    Programa p(VX_SETUPDESK, c.path);
+    HWND w = p.Ventana(setup::kTituloSetup);
+    ASSERT_NE(w, nullptr);
+    Pulsa(w, setup::kIdKeyboard);
+    HWND k = p.Ventana("Keyboard Config");
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(SendDlgItemMessageA(k, 1025, CB_GETCOUNT, 0, 0), kNumShortcutTypes);
+    CCfgTracker defecto;
+    EXPECT_EQ(SendDlgItemMessageA(k, 1026, LB_GETCOUNT, 0, 0),
+              static_cast<LRESULT>(setup::FilasDeCategoria(defecto.shortcuts, 0).size()));
+    // The first row of the first category is row 0.
+    const std::string antes = setup::TextoTeclas(*defecto.shortcuts.GetShortcut(0));
+    EXPECT_EQ(TextoVentana(GetDlgItem(k, 1027)), antes);
+
+    SetForegroundWindow(k);
+    Sleep(300);
+    Pulsa(k, 1004);
+    Sleep(500);
+    Tecla(0x1D, false);  // Left Control
+    Tecla(0x10, false);  // Q
+    Tecla(0x10, true);
+    Tecla(0x1D, true);
+    std::string despues;
+    for (int i = 0; i < 300; i++) {
+        despues = TextoVentana(GetDlgItem(k, 1027));
+        if (despues != antes) break;
+        Sleep(20);
+    }
+    EXPECT_EQ(despues, "Ctrl + Q");
+
+    Pulsa(k, IDOK);
+    for (int i = 0; i < 200 && BuscaUna(p.pi.dwProcessId, "Keyboard Config"); i++) Sleep(20);
+    Pulsa(w, setup::kIdSave);
+    ASSERT_EQ(p.Fin(), 0);
+    CCfgTracker leido;
+    ASSERT_EQ(leido.Load((c.path + "V@xor.cfg").c_str(), (c.path + "Keyb.cfg").c_str()), 0);
+    const TShortcutData* r = leido.shortcuts.GetShortcut(0);
+    EXPECT_EQ(r->key, 16u);
+    EXPECT_EQ(r->ctrl, 1);
+    EXPECT_EQ(r->shift, 0);
+    EXPECT_EQ(r->alt, 0);
+}
+
 // ---- keyviewer ----------------------------------------------------------------------------
 
 std::vector<uint8_t> KeybPequeno() {
