@@ -333,6 +333,67 @@ TEST(SetupDeskWin, AssignNewTakesTheKeysPressedDuringTheWait) {
     EXPECT_EQ(r->alt, 0);
 }
 
+// A visible window of the process other than the one given (the untitled directories dialog).
+HWND OtraVentana(DWORD pid, HWND principal) {
+    struct B { DWORD pid; HWND principal; HWND otra; } b{pid, principal, nullptr};
+    for (int i = 0; i < 1500 && !b.otra; i++) {
+        EnumWindows([](HWND v, LPARAM lp) -> BOOL {
+            B* b = reinterpret_cast<B*>(lp);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(v, &pid);
+            if (pid == b->pid && v != b->principal && IsWindowVisible(v)) {
+                b->otra = v;
+                return FALSE;
+            }
+            return TRUE;
+        }, reinterpret_cast<LPARAM>(&b));
+        if (!b.otra) Sleep(20);
+    }
+    return b.otra;
+}
+
+TEST(SetupDeskWin, TheDirectoriesDialogShowsTheFoldersOfTheFile) {
+    Carpeta c;
+    CCfgTracker dado;
+    const char* const carpetas[kNumDirectorios] = {"C:\\Mod", "C:\\Ins", "C:\\Smp", "C:\\Syn", "C:\\Fx", "C:\\Vis", "C:\\Game"};
+    for (int d = 0; d < kNumDirectorios; d++) setup::PonDirectorio(dado, d, carpetas[d]);
+    std::snprintf(dado.skin, sizeof dado.skin, "Other.vqs");
+    ASSERT_TRUE(setup::Guarda(dado, c.path, nullptr));
+    Programa p(VX_SETUPDESK, c.path);
+    HWND w = p.Ventana(setup::kTituloSetup);
+    ASSERT_NE(w, nullptr);
+    Pulsa(w, setup::kIdDirectories);
+    HWND d = OtraVentana(p.pi.dwProcessId, w);
+    ASSERT_NE(d, nullptr);
+    for (int s = 0; s < kNumDirectorios; s++) {
+        EXPECT_EQ(TextoVentana(GetDlgItem(d, setup::EditDeSlot(s))), carpetas[s]) << s;
+    }
+    EXPECT_EQ(TextoVentana(GetDlgItem(d, setup::kEditSkin)), "");
+    // "Synth" and "Skin" choose nothing: no folder chooser opens.
+    Pulsa(d, 1007);
+    Pulsa(d, 1011);
+    Sleep(500);
+    Pulsa(d, IDOK);
+    for (int i = 0; i < 200 && IsWindow(d); i++) Sleep(20);
+    EXPECT_FALSE(IsWindow(d));
+    Cierra(w);
+    EXPECT_EQ(p.Fin(), 0);
+}
+
+bool TieneTooltip(DWORD pid) {
+    struct B { DWORD pid; bool hay; } b{pid, false};
+    EnumWindows([](HWND v, LPARAM lp) -> BOOL {
+        B* b = reinterpret_cast<B*>(lp);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(v, &pid);
+        char clase[64] = {};
+        GetClassNameA(v, clase, sizeof clase);
+        if (pid == b->pid && lstrcmpiA(clase, "tooltips_class32") == 0) b->hay = true;
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&b));
+    return b.hay;
+}
+
 // ---- keyviewer ----------------------------------------------------------------------------
 
 std::vector<uint8_t> KeybPequeno() {
@@ -377,6 +438,7 @@ TEST(KeyViewerWin, WithoutAKeyboardFileItSaysSoAndShowsEmptyLists) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(SendDlgItemMessageA(w, 1002, LB_GETCOUNT, 0, 0), 0);
     EXPECT_EQ(SendDlgItemMessageA(w, 1003, LB_GETCOUNT, 0, 0), 0);
+    EXPECT_FALSE(TieneTooltip(p.pi.dwProcessId));
 
     // The export of no rows is the header and the end.
     PostMessageA(w, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), 0);
@@ -405,6 +467,16 @@ TEST(KeyViewerWin, ListsTheFileAndWritesBothExportsThroughItsDialog) {
     EXPECT_EQ(TextoFila(w, 1002, 2), "250");
     EXPECT_EQ(TextoFila(w, 1002, 3), "Help");
     EXPECT_EQ(SendDlgItemMessageA(w, 1002, LB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(SendDlgItemMessageA(w, 1003, LB_GETCURSEL, 0, 0), 0);
+    EXPECT_TRUE(TieneTooltip(p.pi.dwProcessId));
+    // A row chosen in either list is chosen in the other.
+    for (int id : {1003, 1002}) {
+        const int fila = id == 1003 ? 2 : 3;
+        HWND lista = GetDlgItem(w, id);
+        SendMessageA(lista, LB_SETCURSEL, static_cast<WPARAM>(fila), 0);
+        SendMessageA(w, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(lista));
+        EXPECT_EQ(SendDlgItemMessageA(w, id == 1003 ? 1002 : 1003, LB_GETCURSEL, 0, 0), fila);
+    }
 
     // Cancel writes nothing.
     PostMessageA(w, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), 0);
