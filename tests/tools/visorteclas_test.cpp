@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -216,15 +217,34 @@ TEST(VisorTeclas, ExportStopsAtTheFirstFileThatCannotBeWritten) {
 
     EXPECT_EQ(visor::Exporta(t.Barra() + "no/such/folder/", {}, false), visor::ResultadoExport::NoSePudoCrear);
 
-    // The old page stays whole when the new one cannot be written.
+    // The old page stays whole when the new one cannot be written (a disk that fills up).
     const std::string viejo = "old page";
     ASSERT_TRUE(GuardaFicheroSeguro((t.Barra() + "keyb.html").c_str(),
                                     reinterpret_cast<const uint8_t*>(viejo.data()), viejo.size()));
+    SimulaDiscoLlenoTrasBytes(100);
+    EXPECT_EQ(visor::Exporta(t.Barra(), {}, false), visor::ResultadoExport::NoSePudoCrear);
+    SimulaDiscoLlenoTrasBytes(-1);
+    EXPECT_EQ(Lee(t.dir / "keyb.html"), viejo);
     if (geteuid() != 0) {
         fs::permissions(t.dir, fs::perms::owner_read | fs::perms::owner_exec);
         EXPECT_EQ(visor::Exporta(t.Barra(), {}, false), visor::ResultadoExport::NoSePudoCrear);
         fs::permissions(t.dir, fs::perms::owner_all);
         EXPECT_EQ(Lee(t.dir / "keyb.html"), viejo);
+    }
+}
+
+TEST(VisorTeclas, AnyBytesGiveAtMostTheRecordsTheyHold) {
+    std::mt19937 azar(27);
+    for (int i = 0; i < 2000; i++) {
+        std::vector<uint8_t> d(azar() % 200);
+        for (uint8_t& b : d) b = static_cast<uint8_t>(azar());
+        const auto filas = visor::LeeRegistros(d.data(), d.size());
+        ASSERT_LE(filas.size(), d.size() < 8 ? 0 : (d.size() - 8) / 13);
+        for (const auto& f : filas) {
+            ASSERT_LE(f.izquierda.size(), visor::kLongTextoFila);
+            ASSERT_LE(f.derecha.size(), visor::kLongTextoFila);
+            ASSERT_FALSE(f.izquierda.empty());
+        }
     }
 }
 
