@@ -391,6 +391,33 @@ TEST(SetupDesk, SavedFilesAreReadBackByTheTrackersReaders) {
     EXPECT_EQ(r->shift, 0);
 }
 
+TEST(SetupDesk, EachFileIsReadOnItsOwn) {
+    CarpetaTemporal t;
+    CCfgTracker escrito;
+    escrito.mode = 3;
+    escrito.shortcuts.GetShortcut(5)->key = 60;
+    escrito.shortcuts.GetShortcut(5)->ctrl = 1;
+    ASSERT_TRUE(setup::Guarda(escrito, t.Barra(), nullptr));
+    const std::string keyb = Lee(t.dir / "Keyb.cfg");
+
+    const struct { const char* caso; bool cfg, keyb; } casos[] = {
+        {"both", true, true}, {"keyboard file alone", false, true}, {"configuration alone", true, false},
+        {"neither", false, false},
+    };
+    for (const auto& c : casos) {
+        CarpetaTemporal u;
+        if (c.cfg) fs::copy_file(t.dir / "V@xor.cfg", u.dir / "V@xor.cfg");
+        if (c.keyb) fs::copy_file(t.dir / "Keyb.cfg", u.dir / "Keyb.cfg");
+        CCfgTracker cfg;
+        setup::CargaInicial(cfg, u.Barra());
+        EXPECT_EQ(cfg.mode, c.cfg ? 3 : 2) << c.caso;
+        EXPECT_EQ(cfg.shortcuts.GetShortcut(5)->key, c.keyb ? 60u : CCfgTracker().shortcuts.GetShortcut(5)->key) << c.caso;
+        // Saving what was read gives back the keyboard file that was there.
+        ASSERT_TRUE(setup::Guarda(cfg, u.Barra(), nullptr));
+        if (c.keyb) { EXPECT_EQ(Lee(u.dir / "Keyb.cfg"), keyb) << c.caso; }
+    }
+}
+
 TEST(SetupDesk, AFailedSaveSaysSoAndKeepsTheOldFiles) {
     CarpetaTemporal t;
     CCfgTracker cfg;

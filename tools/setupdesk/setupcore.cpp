@@ -237,6 +237,11 @@ bool PonDirectorio(CCfgTracker& cfg, int slot, const char* path) {
     return true;
 }
 
+void CargaInicial(CCfgTracker& cfg, const std::string& carpeta) {
+    cfg.LoadConfigFile((carpeta + kNombreCfgWindows).c_str());
+    cfg.LoadKeybFile((carpeta + kNombreKeybWindows).c_str());
+}
+
 bool Guarda(CCfgTracker& cfg, const std::string& carpeta, std::string* mensaje) {
     const std::string pathCfg = carpeta + kNombreCfgWindows;
     const std::string pathKeyb = carpeta + kNombreKeybWindows;

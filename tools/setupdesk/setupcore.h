@@ -100,6 +100,11 @@ constexpr int kEditSkin = 1033;
 // Stores a chosen folder into its slot, cut to 1023 characters. False for a slot out of range.
 bool PonDirectorio(CCfgTracker& cfg, int slot, const char* path);
 
+// Reads "V@xor.cfg" and "Keyb.cfg" from the folder (with its separator, or ""). Each file that is
+// missing or unreadable leaves its own part of the record at the defaults: a keyboard file is
+// read even without a configuration file, so that saving does not replace it with the defaults.
+void CargaInicial(CCfgTracker& cfg, const std::string& carpeta);
+
 // Writes "V@xor.cfg" and "Keyb.cfg" into the folder (with its separator, or "" for the working
 // folder). On failure the message says why; the old files are left as they were.
 bool Guarda(CCfgTracker& cfg, const std::string& carpeta, std::string* mensaje);

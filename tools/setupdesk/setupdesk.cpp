@@ -248,8 +248,7 @@ INT_PTR CALLBACK SetupDlgProc(HWND w, UINT msg, WPARAM wp, LPARAM) {
         HICON icono = LoadIconA(g_instancia, MAKEINTRESOURCEA(IDI_SETUPDESK));
         SendMessageA(w, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icono));
         SendMessageA(w, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icono));
-        // Missing files leave the defaults.
-        g_cfg->Load(kNombreCfgWindows, kNombreKeybWindows);
+        setup::CargaInicial(*g_cfg, "");
         for (int m = 0; m < setup::kNumModos; m++) {
             SendDlgItemMessageA(w, setup::kIdMode, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(setup::NombreModo(m)));
         }
