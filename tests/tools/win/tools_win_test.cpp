@@ -440,6 +440,15 @@ TEST(KeyViewerWin, WithoutAKeyboardFileItSaysSoAndShowsEmptyLists) {
     EXPECT_EQ(SendDlgItemMessageA(w, 1003, LB_GETCOUNT, 0, 0), 0);
     EXPECT_FALSE(TieneTooltip(p.pi.dwProcessId));
 
+    Pulsa(w, 1000);
+    HWND about = p.Ventana("About...");
+    ASSERT_NE(about, nullptr);
+    EXPECT_NE(GetDlgItem(about, 1008), nullptr);
+    EXPECT_EQ(TextoVentana(GetDlgItem(about, 1000)), "www");
+    PostMessageA(about, WM_COMMAND, IDOK, 0);
+    for (int i = 0; i < 200 && IsWindow(about); i++) Sleep(20);
+    EXPECT_FALSE(IsWindow(about));
+
     // The export of no rows is the header and the end.
     PostMessageA(w, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), 0);
     HWND html = p.Ventana("Make HTML...");
