@@ -60,7 +60,7 @@ else()
     STEP_TARGETS build)
 endif()
 add_subdirectory(assets)
-# The audio effect libraries.
+# The audio and visual effect libraries.
 add_subdirectory(plugins)
 
 # The layout a user receives: cmake --install build-win --prefix build-win/dist.
@@ -69,6 +69,7 @@ install(FILES ${CMAKE_BINARY_DIR}/run/V@xor.dat ${CMAKE_BINARY_DIR}/run/V@xor.cf
 install(FILES ${CMAKE_BINARY_DIR}/run/Skins/Default.vqs DESTINATION Skins)
 install(DIRECTORY DESTINATION ${VX_DIST_PLUGINS_DIR})
 install(TARGETS ${VX_FX_LIBRERIAS} LIBRARY DESTINATION ${VX_DIST_PLUGINS_DIR} RUNTIME DESTINATION ${VX_DIST_PLUGINS_DIR})
+install(TARGETS ${VX_VIS_LIBRERIAS} LIBRARY DESTINATION ${VX_DIST_PLUGINS_DIR} RUNTIME DESTINATION ${VX_DIST_PLUGINS_DIR})
 
 if(VX_BUILD_TESTS)
   # The same tests built 32-bit, only to show that the deliverables' code links in that layout:
