@@ -616,6 +616,73 @@ TEST(RayTracerRender, OneReflectionAndNoMore) {
   RTReleaseAllObjects();
 }
 
+TEST(RayTracerRender, TransmissionMixesWhatLiesBehind) {
+  Limpia();
+  auto* w = static_cast<CWorld*>(CreateRTObject(kRTWorld, "W"));
+  auto* p = static_cast<CPlane*>(CreateRTObject(kRTPlane, "P"));
+  auto* s = static_cast<CSphere*>(CreateRTObject(kRTSphere, "S"));
+  auto* l = static_cast<CLightPoint*>(CreateRTObject(kRTLightPoint, "L"));
+  p->SetFlags(kRTUnlit | kRTTransmissive);
+  p->SetColor(100, 0, 0);
+  p->material.transmix = 0.25f;
+  s->SetPosition(0, -10, 0);
+  s->SetFlags(kRTUnlit);
+  s->SetColor(0, 200, 0);
+  w->AddObject(p);
+  w->AddObject(s);
+  w->AddLight(l);
+  const struct {
+    int flags;
+    float esperado[3];
+  } casos[] = {
+      {kRTWorldTransmission, {75, 50, 0}},  // 100 + (0 - 100) / 4, 0 + 200 / 4
+      {0, {100, 0, 0}},
+  };
+  for (const auto& c : casos) {
+    w->flags = c.flags;
+    float v[3];
+    w->TraceSecondary({0, 0, 0}, {0, -1, 0}, 1, -1, v);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(v[k], c.esperado[k]) << "flags " << c.flags;
+  }
+  RTReleaseAllObjects();
+}
+
+TEST(RayTracerTextures, CheckerPicksAChainByTheCountOfLowAxes) {
+  Limpia();
+  CTexture a{}, b{}, t{};
+  a.tipo = b.tipo = kTexStripes;
+  a.entradas = b.entradas = 1;
+  a.rampa[0][1] = 10;  // one entry: a flat colour
+  b.rampa[0][2] = 20;
+  t.tipo = kTexChecker;
+  t.tamano = 2;
+  t.cadena[0] = &a;
+  t.cadena[1] = &b;
+  struct Caso {
+    RTVec p;
+    float r, g;
+  };
+  // q = fmod(coordinate + 10000, 2) / 2: below 0.5 for coordinates in [0, 1) of each cell.
+  const Caso casos[] = {
+      {{0.5f, 1.5f, 1.5f}, 10, 0},   // one low axis: odd, first chain
+      {{0.5f, 0.5f, 1.5f}, 0, 20},   // two: even, second chain
+      {{0.5f, 0.5f, 0.5f}, 10, 0},   // three: odd
+      {{1.5f, 1.5f, 1.5f}, 0, 20},   // none: even
+  };
+  for (const Caso& c : casos) {
+    float v[4];
+    RTTextureAt(t, c.p.x, c.p.y, c.p.z, 12, 0.075f, v);
+    EXPECT_EQ(v[0], c.r) << c.p.x << "," << c.p.y << "," << c.p.z;
+    EXPECT_EQ(v[1], c.g);
+    EXPECT_EQ(v[3], 1.0f);
+  }
+  // A chain that loops back on itself still ends.
+  a.siguiente = &a;
+  float v[4];
+  RTTextureAt(t, 0.5f, 1.5f, 1.5f, 12, 0.075f, v);
+  EXPECT_TRUE(std::isfinite(v[0]));
+}
+
 struct Trazado {
   std::vector<int> fase;  // per pixel: -1 never, else the last phase that traced it
   int w;
