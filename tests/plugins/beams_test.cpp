@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,6 +12,8 @@
 #include "plugins/vis/beams/beams.h"
 
 namespace {
+
+constexpr double kPi = 3.14159265358979323846;
 
 uint32_t Crc32(const uint32_t* p, size_t n) {
   uint32_t crc = 0xFFFFFFFFu;
@@ -29,7 +31,7 @@ uint32_t Reloj() { return g_ahora; }
 
 std::vector<float> Tono(int bin, float amplitud) {
   std::vector<float> s(1024);
-  for (int i = 0; i < 1024; ++i) s[i] = amplitud * static_cast<float>(std::sin(2 * M_PI * bin * i / 1024.0));
+  for (int i = 0; i < 1024; ++i) s[i] = amplitud * static_cast<float>(std::sin(2 * kPi * bin * i / 1024.0));
   return s;
 }
 
@@ -37,8 +39,8 @@ std::vector<float> Tono(int bin, float amplitud) {
 std::vector<float> Senal(int frame) {
   std::vector<float> s(1024);
   for (int i = 0; i < 1024; ++i)
-    s[i] = static_cast<float>(12000 * std::sin(2 * M_PI * (3 + frame) * i / 1024.0) +
-                              6000 * std::sin(2 * M_PI * 60 * i / 1024.0) + (i % 64) * 40 - 1280);
+    s[i] = static_cast<float>(12000 * std::sin(2 * kPi * (3 + frame) * i / 1024.0) +
+                              6000 * std::sin(2 * kPi * 60 * i / 1024.0) + (i % 64) * 40 - 1280);
   return s;
 }
 
@@ -65,13 +67,13 @@ TEST(BeamsFFT, IsTheUnnormalisedDftOfItsInput) {
   RealFFT(x.data(), re, im);
   for (int k = 0; k < 512; ++k) {
     std::complex<double> s = 0;
-    for (int n = 0; n < 1024; ++n) s += static_cast<double>(x[n]) * std::polar(1.0, -2 * M_PI * k * n / 1024.0);
+    for (int n = 0; n < 1024; ++n) s += static_cast<double>(x[n]) * std::polar(1.0, -2 * kPi * k * n / 1024.0);
     ASSERT_NEAR(re[k], s.real(), 2e-3) << k;
     ASSERT_NEAR(im[k], s.imag(), 2e-3) << k;
   }
   EXPECT_EQ(im[0], 0.0f);
   // One cosine of bin 5 at amplitude 1: 512 in bin 5, nothing elsewhere.
-  for (int n = 0; n < 1024; ++n) x[n] = static_cast<float>(std::cos(2 * M_PI * 5 * n / 1024.0));
+  for (int n = 0; n < 1024; ++n) x[n] = static_cast<float>(std::cos(2 * kPi * 5 * n / 1024.0));
   RealFFT(x.data(), re, im);
   EXPECT_NEAR(re[5], 512.0f, 1e-3);
   EXPECT_NEAR(re[6], 0.0f, 1e-3);
@@ -240,7 +242,7 @@ TEST_F(Beams, AnimationKeepsMovingAfterALongUpTime) {
   g_ahora += 20;
   fx.Render(0, silencio.data());
   double paso = fx.Phase2() - antes;
-  if (paso < 0) paso += 20 * M_PI;
+  if (paso < 0) paso += 20 * kPi;
   EXPECT_NEAR(paso, 0.01, 1e-9);
   // The counter wrapping past 2^32 is a step of 16 ms, not a leap backward.
   g_ahora = 4294967290u;
@@ -249,7 +251,7 @@ TEST_F(Beams, AnimationKeepsMovingAfterALongUpTime) {
   g_ahora = 10;
   fx.Render(0, silencio.data());
   paso = fx.Phase1() - antes;
-  if (paso < 0) paso += 10 * M_PI;
+  if (paso < 0) paso += 10 * kPi;
   EXPECT_NEAR(paso, 0.008, 1e-9);
 }
 
@@ -268,7 +270,7 @@ TEST_F(Beams, SpheresFollowTheBands) {
 }
 
 TEST_F(Beams, GoldenPictures) {
-  EXPECT_EQ(Crc32(fx.Picture1(), 320 * 240), 0x61672c3du) << std::hex << Crc32(fx.Picture1(), 320 * 240);
+  EXPECT_EQ(Crc32(fx.Picture1(), 320 * 240), 0x0e22674fu) << std::hex << Crc32(fx.Picture1(), 320 * 240);
   const uint32_t* p = nullptr;
   for (int f = 0; f < 8; ++f) {
     g_ahora = 5000 + 20 * f;
@@ -283,7 +285,7 @@ TEST_F(Beams, GoldenPictures) {
     for (int i = 0; i < 320 * 240; ++i) std::fputc(p[i] >> 16 & 0xFF, f), std::fputc(p[i] >> 8 & 0xFF, f), std::fputc(p[i] & 0xFF, f);
     std::fclose(f);
   }
-  EXPECT_EQ(Crc32(p, 320 * 240), 0x68121479u) << std::hex << Crc32(p, 320 * 240);
+  EXPECT_EQ(Crc32(p, 320 * 240), 0x3a06a85fu) << std::hex << Crc32(p, 320 * 240);
   // Composition: the live third's side columns are black where no bar covers them (bars stand in
   // columns 1 to 318 on row 157), the still thirds come from picture 1.
   for (int r = 80; r < 160; ++r)
@@ -294,11 +296,12 @@ TEST_F(Beams, GoldenPictures) {
 }
 
 TEST(BeamsLifecycle, FreeGivesEverythingBackAndInitAgainIsTheSame) {
-  char plantilla[] = "/tmp/vxbeamsXXXXXX";
-  std::string dir = mkdtemp(plantilla);
-  char antes[4096];
-  ASSERT_NE(getcwd(antes, sizeof antes), nullptr);
-  ASSERT_EQ(chdir(dir.c_str()), 0);
+  namespace fs = std::filesystem;
+  const fs::path antes = fs::current_path();
+  const fs::path dir = fs::temp_directory_path() /
+                       ("vxbeams" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  fs::create_directories(dir);
+  fs::current_path(dir);
   uint32_t crc[2];
   {
     CBeams fx;
@@ -320,9 +323,9 @@ TEST(BeamsLifecycle, FreeGivesEverythingBackAndInitAgainIsTheSame) {
   }
   EXPECT_EQ(crc[0], crc[1]);
   // The effect switches the tracer's log off: no file appears.
-  EXPECT_FALSE(std::ifstream(dir + "/RLOG.TXT").good());
-  ASSERT_EQ(chdir(antes), 0);
-  rmdir(dir.c_str());
+  EXPECT_FALSE(fs::exists(dir / "RLOG.TXT"));
+  fs::current_path(antes);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "plugins/vis/raytracer/raytracer.h"
+#include "plugins/vis/raytracer/rtmates.h"
 
 namespace {
 
@@ -18,21 +19,22 @@ namespace {
 class EnCarpeta {
  public:
   EnCarpeta() {
-    char plantilla[] = "/tmp/vxrtXXXXXX";
-    dir_ = mkdtemp(plantilla);
-    getcwd(antes_, sizeof antes_);
-    EXPECT_EQ(chdir(dir_.c_str()), 0);
+    namespace fs = std::filesystem;
+    antes_ = fs::current_path();
+    dir_ = fs::temp_directory_path() /
+           ("vxrt" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
   }
   ~EnCarpeta() {
-    if (chdir(antes_) != 0) std::abort();
-    std::remove((dir_ + "/RLOG.TXT").c_str());
-    rmdir(dir_.c_str());
+    std::error_code e;
+    std::filesystem::current_path(antes_, e);
+    std::filesystem::remove_all(dir_, e);
   }
-  std::string Archivo(const char* n) const { return dir_ + "/" + n; }
+  std::string Archivo(const char* n) const { return (dir_ / n).string(); }
 
  private:
-  std::string dir_;
-  char antes_[4096];
+  std::filesystem::path dir_, antes_;
 };
 
 std::string Lee(const std::string& ruta) {
@@ -68,6 +70,20 @@ TEST(RayTracerTables, NoiseTablesComeFromTheirOwnGenerators) {
   RTBuildNoiseTables();
   EXPECT_EQ(RTPermTable()[0], 2291);
   EXPECT_FLOAT_EQ(RTRandomTable()[0], 0.99749750f);
+}
+
+TEST(RayTracerMath, OwnTrigonometryAndPowersAgreeWithTheLibrary) {
+  for (double x : {0.0, 1e-9, 0.5, -0.7853981, 1.57075, 2.5, -3.14159, 5.0, 31.4, -62.8, 1000.25}) {
+    EXPECT_NEAR(RTSin(x), std::sin(x), 1e-13) << x;
+    EXPECT_NEAR(RTCos(x), std::cos(x), 1e-13) << x;
+  }
+  EXPECT_NEAR(RTTan(0.6108652), std::tan(0.6108652), 1e-13);
+  EXPECT_TRUE(std::isnan(RTSin(NAN)));
+  EXPECT_TRUE(std::isnan(RTCos(INFINITY)));
+  const struct {
+    float b, e;
+  } casos[] = {{0.99f, 100}, {0.5f, 3}, {0.9f, 0}, {0.7f, 2.5f}, {1.0f, 1000}};
+  for (const auto& c : casos) EXPECT_NEAR(RTPow(c.b, c.e), std::pow(c.b, c.e), 1e-5f) << c.b << "^" << c.e;
 }
 
 TEST(RayTracerFactory, DefaultsOfEveryType) {
@@ -194,7 +210,14 @@ TEST(RayTracerLog, OffWritesNoFileAndOnWritesTheNumberedLog) {
       "SRT:!! Can't free NULL list !!\r\n"
       "[ 13]: Release Mem :\n"
       "[ 14]: >Delete W\n";
+#if defined(_WIN32)
+  // The log is a text file: there every line end gains a carriage return.
+  std::string texto;
+  for (char ch : esperado) texto += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  EXPECT_EQ(Lee(carpeta.Archivo("RLOG.TXT")), texto);
+#else
   EXPECT_EQ(Lee(carpeta.Archivo("RLOG.TXT")), esperado);
+#endif
   Limpia();
 }
 

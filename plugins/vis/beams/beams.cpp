@@ -1,5 +1,7 @@
 #include "plugins/vis/beams/beams.h"
 
+#include "plugins/vis/raytracer/rtmates.h"
+
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -27,8 +29,8 @@ struct Giros {
   float c[512], s[512];
   Giros() {
     for (int k = 0; k < 512; ++k) {
-      c[k] = static_cast<float>(std::cos(2.0 * kPi * k / 1024.0));
-      s[k] = static_cast<float>(std::sin(2.0 * kPi * k / 1024.0));
+      c[k] = static_cast<float>(RTCos(2.0 * kPi * k / 1024.0));
+      s[k] = static_cast<float>(RTSin(2.0 * kPi * k / 1024.0));
     }
   }
 };
@@ -289,7 +291,7 @@ int CBeams::Init() {
       return 1;
     }
     float a = static_cast<float>(i) * 1.57075f;
-    s->SetPosition(3.0f * std::sin(a), 0, 3.0f * std::cos(a));
+    s->SetPosition(3.0f * static_cast<float>(RTSin(a)), 0, 3.0f * static_cast<float>(RTCos(a)));
     s->SetMaterial(ms);
     s->SetRadius(0.5f);
     s->SetFlags(kRTReflective);
@@ -317,14 +319,14 @@ const uint32_t* CBeams::Render(int, const float* samples) {
 
   AnalyzeAudio(samples);
 
-  light_->SetPosition(static_cast<float>(std::cos(phase1_ * 0.4) * 25.0), static_cast<float>(std::sin(phase2_ * 0.2) * 2.0 + 3.0),
-                      static_cast<float>(std::sin(phase2_ * 0.9) * 25.0));
+  light_->SetPosition(static_cast<float>(RTCos(phase1_ * 0.4) * 25.0), static_cast<float>(RTSin(phase2_ * 0.2) * 2.0 + 3.0),
+                      static_cast<float>(RTSin(phase2_ * 0.9) * 25.0));
   spheresA_[0]->position.y = treble_ * 20.0f;
   spheresA_[1]->position.y = mid_ * 20.0f;
   spheresA_[2]->position.y = bandSum_ * 5.0f;
   spheresA_[3]->position.y = bass_ * 20.0f;
-  camera_->position = {static_cast<float>(std::sin(phase2_) * 10.0), static_cast<float>(std::sin(phase3_) + 2.0),
-                       static_cast<float>(std::cos(phase1_) * 10.0)};
+  camera_->position = {static_cast<float>(RTSin(phase2_) * 10.0), static_cast<float>(RTSin(phase3_) + 2.0),
+                       static_cast<float>(RTCos(phase1_) * 10.0)};
 
   phase1_ = loudness_ * 0.125 + dt + phase1_;
   phase2_ = (bandSum_ * 0.6666667 + phase2_) + dt;

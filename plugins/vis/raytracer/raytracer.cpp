@@ -1,5 +1,7 @@
 #include "plugins/vis/raytracer/raytracer.h"
 
+#include "plugins/vis/raytracer/rtmates.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -266,7 +268,7 @@ float CLightPoint::Specular(RTVec punto, RTVec dir, float coef, float exponente)
   float l = Length(v);
   float d = Dot(v, dir);
   if (!(d > 0.0f) || !(l > 0.0f)) return 0.0f;
-  return coef * std::pow(d / l, exponente);
+  return coef * RTPow(d / l, exponente);
 }
 
 void CLightPoint::SetColor(uint8_t r, uint8_t g, uint8_t b) {
@@ -279,7 +281,7 @@ void CLightPoint::SetColor(uint8_t r, uint8_t g, uint8_t b) {
 // Cameras
 
 CCamera::CCamera(const char* nombre) : CRTObject(nombre), fov(3.14159265f / 2.0f) {
-  tanView = std::tan(fov / 2.0f) * viewDistance;
+  tanView = static_cast<float>(RTTan(fov / 2.0f)) * viewDistance;
   photo = static_cast<uint32_t*>(RTAlloc(sizeof(uint32_t) * width * height, "Camera Photo"));
   idPhoto = static_cast<int32_t*>(RTAlloc(sizeof(int32_t) * width * height, "Camera IDPhoto"));
 }
@@ -302,7 +304,7 @@ void CCamera::Set(const CCameraSettings& s) {
   height = s.height > 0 ? s.height : 1;
   stepX = s.stepX > 0 ? s.stepX : 1;
   stepY = s.stepY > 0 ? s.stepY : 1;
-  tanView = std::tan(fov / 2.0f) * viewDistance;
+  tanView = static_cast<float>(RTTan(fov / 2.0f)) * viewDistance;
   if (photo) RTFree(photo);
   if (idPhoto) RTFree(idPhoto);
   std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
