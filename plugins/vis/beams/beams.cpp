@@ -151,7 +151,10 @@ int CBeams::BarLength(float espectro) {
 
 CBeams::CBeams() : clock_(BeamsSystemClock) { BuildTextures(); }
 
-CBeams::~CBeams() = default;
+CBeams::~CBeams() {
+  // What Init recorded lives in the library-wide managers: give it back with the effect.
+  if (ready_) Free();
+}
 
 void CBeams::BuildTextures() {
   Rampa(textures_[0],
