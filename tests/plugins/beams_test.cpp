@@ -164,6 +164,16 @@ TEST_F(Beams, NonFiniteSamplesCountAsSilence) {
   const uint32_t* p = fx.Render(0, malos.data());
   ASSERT_NE(p, nullptr);
   EXPECT_TRUE(std::isfinite(fx.Phase1()) && std::isfinite(fx.Phase2()));
+  // Finite but absurdly large values keep every sum finite.
+  std::vector<float> enormes(1024, 3.0e38f);
+  for (int i = 0; i < 1024; i += 2) enormes[i] = -3.0e38f;
+  for (int i = 0; i < 3; ++i) {
+    g_ahora += 20;
+    fx.Render(0, enormes.data());
+  }
+  for (int i = 0; i < 512; ++i) ASSERT_TRUE(std::isfinite(fx.Spectrum()[i])) << i;
+  EXPECT_TRUE(std::isfinite(fx.Loudness()) && std::isfinite(fx.BandSum()));
+  EXPECT_TRUE(std::isfinite(fx.Phase1()) && std::isfinite(fx.Phase2()));
 }
 
 TEST(BeamsBars, GradientBarPixels) {

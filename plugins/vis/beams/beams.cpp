@@ -40,7 +40,13 @@ const Giros& TablaGiros() {
   return g;
 }
 
-float Finita(float v) { return std::isfinite(v) ? v : 0.0f; }
+// Far above full level (32768), low enough that no sum of a frame's values overflows.
+constexpr float kMaxMuestra = 1.0e6f;
+
+float Finita(float v) {
+  if (!std::isfinite(v)) return 0.0f;
+  return v > kMaxMuestra ? kMaxMuestra : (v < -kMaxMuestra ? -kMaxMuestra : v);
+}
 
 void Rampa(CTexture& t, std::initializer_list<std::initializer_list<float>> entradas, float tamano) {
   std::memset(&t, 0, sizeof t);
@@ -171,7 +177,8 @@ void CBeams::AnalyzeAudio(const float* samples) {
   float x[kSamples];
   float lineal = 0.0f;
   for (int i = 0; i < kSamples; ++i) {
-    // A non-finite value would stay in the smoothed spectrum for ever.
+    // A non-finite value, or one so large that the sums overflow, would stay in the smoothed
+    // spectrum and the phases for ever.
     float s = samples ? Finita(samples[i]) : 0.0f;
     x[i] = s * kTwoPow16;
     wave_[i] = x[i];
