@@ -86,9 +86,8 @@ int Cuenta(CRTList* gestor) {
 
 void Informe(CRTList* gestor, const char* titulo) {
   RTLogNote("%s", titulo);
-  int i = 0;
   for (CRTList* p = gestor ? gestor->siguiente : nullptr; p; p = p->siguiente)
-    RTLogNote("   >[%d] %s", i++, DeNodo(p)->nombre ? DeNodo(p)->nombre : "");
+    RTLogNote("   >[%d] %s", p->numero, DeNodo(p)->nombre ? DeNodo(p)->nombre : "");
 }
 
 
