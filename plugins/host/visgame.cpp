@@ -1,0 +1,48 @@
+#include "plugins/host/visgame.h"
+
+#include "plugins/host/biblioteca.h"
+
+namespace {
+
+// Finds the first export of the list in the library at ruta, loading it for good.
+void* Export(const char* ruta, const char* nombre, const char* otro) {
+    if (!ruta || !*ruta) return nullptr;
+    void* lib = AbreBiblioteca(ruta);
+    if (!lib) return nullptr;
+    void* f = BuscaSimbolo(lib, nombre);
+    if (!f && otro) f = BuscaSimbolo(lib, otro);
+    if (!f) CierraBiblioteca(lib);
+    return f;
+}
+
+}  // namespace
+
+int CargaVisualFX(const char* ruta, CVisualFX*& actual) {
+    auto get = reinterpret_cast<GetVisualFXFn>(Export(ruta, "GetVisualFX", nullptr));
+    if (!get) return 1;
+    CVisualFX* nuevo = get();
+    if (!nuevo) return 1;
+    // Free before Init: a library may keep library-wide memory that its Free releases as a whole.
+    if (actual) actual->Free();
+    actual = nuevo;
+    if (actual->Init() != 0) {
+        actual = nullptr;
+        return 1;
+    }
+    return 0;
+}
+
+int CargaGame(const char* ruta, CGame*& actual) {
+    auto get = reinterpret_cast<GetGameFn>(Export(ruta, "GetGame", "_GetGame"));
+    if (!get) return 1;
+    CGame* nuevo = get();
+    if (!nuevo) return 1;
+    if (actual) actual->Free();
+    actual = nuevo;
+    if (actual->Init() != 0) {
+        actual = nullptr;
+        return 1;
+    }
+    actual->Reset();
+    return 0;
+}
