@@ -1,8 +1,15 @@
 #include "plugins/host/visgame.h"
 
+#include <vector>
+
 #include "plugins/host/biblioteca.h"
 
 namespace {
+
+// Objects a load replaced. Nothing may release them (their library's allocator made them and the
+// interfaces cannot give them back), so they are only kept where they can be found.
+std::vector<CVisualFX*> visualesDejados;
+std::vector<CGame*> juegosDejados;
 
 // Finds the first export of the list in the library at ruta, loading it for good.
 void* Export(const char* ruta, const char* nombre, const char* otro) {
@@ -23,9 +30,13 @@ int CargaVisualFX(const char* ruta, CVisualFX*& actual) {
     CVisualFX* nuevo = get();
     if (!nuevo) return 1;
     // Free before Init: a library may keep library-wide memory that its Free releases as a whole.
-    if (actual) actual->Free();
+    if (actual) {
+        actual->Free();
+        visualesDejados.push_back(actual);
+    }
     actual = nuevo;
     if (actual->Init() != 0) {
+        visualesDejados.push_back(actual);
         actual = nullptr;
         return 1;
     }
@@ -37,9 +48,13 @@ int CargaGame(const char* ruta, CGame*& actual) {
     if (!get) return 1;
     CGame* nuevo = get();
     if (!nuevo) return 1;
-    if (actual) actual->Free();
+    if (actual) {
+        actual->Free();
+        juegosDejados.push_back(actual);
+    }
     actual = nuevo;
     if (actual->Init() != 0) {
+        juegosDejados.push_back(actual);
         actual = nullptr;
         return 1;
     }

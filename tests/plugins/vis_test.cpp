@@ -78,12 +78,16 @@ Senal SenalFija(int frame) {
     return s;
 }
 
+// Objects are never destroyed through the interface; the tests keep them where they can be found.
+std::vector<CVisualFX*> hechos;
+
 class Efectos : public ::testing::TestWithParam<bool> {
 protected:
     // The object either made here or taken from the library (GetParam()).
     CVisualFX* Nuevo(int tipo) {
-        if (!GetParam()) return CreaVisualFXPequeno(tipo);
-        return DeLibreria(tipo == kVisFire ? "vis_fire" : "vis_example");
+        CVisualFX* fx = GetParam() ? DeLibreria(tipo == kVisFire ? "vis_fire" : "vis_example") : CreaVisualFXPequeno(tipo);
+        hechos.push_back(fx);
+        return fx;
     }
 };
 
