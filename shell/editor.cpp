@@ -61,10 +61,7 @@ C_Editor::~C_Editor() {
     delete gamekeys;
     CierraEditorPlugin();
     // The objects stay with their libraries, which stay loaded; what Init allocated goes back.
-    if (visualfx) visualfx->Free();
-    if (game) game->Free();
-    PonVisualFX(nullptr);
-    PonGame(nullptr);
+    DejaLibrerias();
     if (m_pEditor == this) m_pEditor = nullptr;
 }
 

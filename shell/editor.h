@@ -365,6 +365,8 @@ private:
     void ActualizaCursorFrame();
     void AplicaSoloCanal();
     void SwapPendientes();
+    // Frees the current visual effect and game and lets go of them.
+    void DejaLibrerias();
     void LimitaVista();
     void MueveColumnaDerecha();
     void MueveColumnaIzquierda();

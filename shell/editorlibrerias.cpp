@@ -1,6 +1,7 @@
 // The edit model's plug-in libraries: visual effects and games made current and handed to their
 // pages, the key state games read, and the plug-in editor window.
 #include <cstring>
+#include <vector>
 
 #include "engine/mixer.h"
 #include "engine/sndplayer.h"
@@ -54,6 +55,13 @@ void ResetGameActual() {
     if (CGame* g = m_pEditor ? m_pEditor->DameGame() : nullptr) g->Reset();
 }
 
+// Objects the edit model let go of: their libraries own them and no operation gives them back,
+// so they are kept where they can be found to the end of the process.
+void Deja(void* objeto) {
+    static auto* dejados = new std::vector<void*>;
+    if (objeto) dejados->push_back(objeto);
+}
+
 }  // namespace
 
 int TeclaJuegoScan(int tecla) { return (tecla >= 1 && tecla <= 20) ? kScanJuego[tecla - 1] : -1; }
@@ -95,6 +103,15 @@ void C_Editor::PonGame(CGame* g) {
     if (m_pEditor != this) return;
     enlaceFun.RenderGame = g ? RenderGameActual : nullptr;
     enlaceFun.ResetGame = g ? ResetGameActual : nullptr;
+}
+
+void C_Editor::DejaLibrerias() {
+    if (visualfx) visualfx->Free();
+    if (game) game->Free();
+    Deja(visualfx);
+    Deja(game);
+    PonVisualFX(nullptr);
+    PonGame(nullptr);
 }
 
 void C_Editor::BloqueaEdit(void* padre) {

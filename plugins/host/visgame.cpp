@@ -7,9 +7,12 @@
 namespace {
 
 // Objects a load replaced. Nothing may release them (their library's allocator made them and the
-// interfaces cannot give them back), so they are only kept where they can be found.
-std::vector<CVisualFX*> visualesDejados;
-std::vector<CGame*> juegosDejados;
+// interfaces cannot give them back), so they are only kept where they can be found, to the end
+// of the process: the lists themselves are never destroyed.
+std::vector<void*>& Dejados() {
+    static auto* dejados = new std::vector<void*>;
+    return *dejados;
+}
 
 // Finds the first export of the list in the library at ruta, loading it for good.
 void* Export(const char* ruta, const char* nombre, const char* otro) {
@@ -32,11 +35,11 @@ int CargaVisualFX(const char* ruta, CVisualFX*& actual) {
     // Free before Init: a library may keep library-wide memory that its Free releases as a whole.
     if (actual) {
         actual->Free();
-        visualesDejados.push_back(actual);
+        Dejados().push_back(actual);
     }
     actual = nuevo;
     if (actual->Init() != 0) {
-        visualesDejados.push_back(actual);
+        Dejados().push_back(actual);
         actual = nullptr;
         return 1;
     }
@@ -50,11 +53,11 @@ int CargaGame(const char* ruta, CGame*& actual) {
     if (!nuevo) return 1;
     if (actual) {
         actual->Free();
-        juegosDejados.push_back(actual);
+        Dejados().push_back(actual);
     }
     actual = nuevo;
     if (actual->Init() != 0) {
-        juegosDejados.push_back(actual);
+        Dejados().push_back(actual);
         actual = nullptr;
         return 1;
     }

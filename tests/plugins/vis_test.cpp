@@ -78,8 +78,9 @@ Senal SenalFija(int frame) {
     return s;
 }
 
-// Objects are never destroyed through the interface; the tests keep them where they can be found.
-std::vector<CVisualFX*> hechos;
+// Objects are never destroyed through the interface; the tests keep them where they can be found
+// to the end of the process.
+std::vector<CVisualFX*>& hechos = *new std::vector<CVisualFX*>;
 
 class Efectos : public ::testing::TestWithParam<bool> {
 protected:
