@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/mixer.h"
@@ -170,6 +171,7 @@ TEST(TeclasJuego, TableOfScanCodes) {
     EXPECT_EQ(TeclaJuegoScan(1 << 30), -1);
     // The object's table is the one operation.
     static_assert(sizeof(CGameKeys2) == sizeof(void*), "one table pointer, no fields");
+    static_assert(!std::has_virtual_destructor<CGameKeys2>::value, "GetKey is the only slot");
     CGameKeys2 k;
     EXPECT_FALSE(k.GetKey(1));  // no input device here
 }
