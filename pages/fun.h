@@ -66,7 +66,8 @@ const char* TextoBotonJuego();
 
 // The 1024 values handed to the visual effect: for i = 0..511, frame trunc(i x rate / 44100) of
 // the stereo block `mezcla` (at most its last frame, 2047; a rate below 0 reads frame 0), its
-// left value into muestras[i] and its right value into muestras[512 + i].
+// left value into muestras[i] and its right value into muestras[512 + i]; a value that is no
+// finite number is handed over as 0.
 void MuestrasVisual(const float* mezcla, int rate, float* muestras);
 
 int PlayGame(C_ParamBotones* params);

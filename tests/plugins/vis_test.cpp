@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "plugins/host/biblioteca.h"
@@ -78,14 +79,26 @@ Senal SenalFija(int frame) {
     return s;
 }
 
+// Objects are never destroyed through the interface; the tests keep them where they can be found
+// to the end of the process.
+std::vector<CVisualFX*>& hechos = *new std::vector<CVisualFX*>;
+
 class Efectos : public ::testing::TestWithParam<bool> {
 protected:
     // The object either made here or taken from the library (GetParam()).
     CVisualFX* Nuevo(int tipo) {
-        if (!GetParam()) return CreaVisualFXPequeno(tipo);
-        return DeLibreria(tipo == kVisFire ? "vis_fire" : "vis_example");
+        CVisualFX* fx = GetParam() ? DeLibreria(tipo == kVisFire ? "vis_fire" : "vis_example") : CreaVisualFXPequeno(tipo);
+        hechos.push_back(fx);
+        return fx;
     }
 };
+
+// What crosses the library boundary has exactly the operations of its table: a virtual
+// destructor would add slots in front of the caller's expectations.
+static_assert(!std::has_virtual_destructor<CVisualFX>::value, "no virtual destructor");
+static_assert(!std::has_virtual_destructor<CGame>::value, "no virtual destructor");
+static_assert(!std::has_virtual_destructor<CGameKeys>::value, "no virtual destructor");
+static_assert(sizeof(CGameKeys) == sizeof(void*), "the table pointer only");
 
 TEST(Redondeo, TiesGoToEven) {
     const std::pair<float, int> casos[] = {{22.5f, 22}, {23.5f, 24}, {-22.5f, -22}, {0.5f, 0}, {1.5f, 2},
