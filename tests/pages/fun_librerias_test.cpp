@@ -176,4 +176,21 @@ TEST(TeclasJuego, TableOfScanCodes) {
     EXPECT_FALSE(k.GetKey(1));  // no input device here
 }
 
+TEST_F(LibreriasFun, BeamsDrawsItsThreeThirdsOnTheVisualPage) {
+    e->ChangeMenu(kPaginaVisual);
+    ASSERT_EQ(CargaVisual("vis_beams"), 0);
+    ASSERT_NE(m_pEditor->DameVisualFX(), nullptr);
+    EXPECT_STREQ(m_pEditor->DameVisualFX()->name, "Lumora");
+    for (int i = 0; i < 3; ++i) Frame();
+    // The still scene above and below, the live one between them with black side bands.
+    EXPECT_LT(video->CuentaPixeles(14, 4, 320, 80, 0), 320 * 80 / 2);
+    EXPECT_LT(video->CuentaPixeles(14, 4 + 160, 320, 80, 0), 320 * 80 / 2);
+    EXPECT_LT(video->CuentaPixeles(14 + 10, 4 + 80, 300, 78, 0), 300 * 78 / 2);
+    EXPECT_EQ(video->CuentaPixeles(14, 4 + 80, 1, 80, 0), 80);
+    EXPECT_EQ(video->CuentaPixeles(14 + 319, 4 + 80, 1, 80, 0), 80);
+    // Another effect in its place: beams lets go of everything it held.
+    ASSERT_EQ(CargaVisual("vis_example"), 0);
+    Frame();
+}
+
 }  // namespace
