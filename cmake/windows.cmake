@@ -25,7 +25,12 @@ if(VX_WIN_TESTS_ONLY)
   add_subdirectory(plugins)
   # The engine, for the tests of the sound outputs under it.
   add_subdirectory(engine)
+  # The Winamp input plug-in, 64-bit here, for its test player.
+  add_subdirectory(winamp)
   add_subdirectory(tests/win)
+  # The configuration utility and the keyboard viewer built 64-bit, for their tests under wine.
+  add_subdirectory(tools)
+  add_subdirectory(tests/tools/win)
   return()
 endif()
 
@@ -33,10 +38,12 @@ include(ExternalProject)
 
 # Generators of the default files. A folder holding vx_genpacks and vx_genconfig already built
 # for this machine (a Linux test build) saves building them again.
-set(VX_HOST_TOOLS_DIR "" CACHE PATH "Folder with vx_genpacks and vx_genconfig built for the build machine")
-if(VX_HOST_TOOLS_DIR AND EXISTS ${VX_HOST_TOOLS_DIR}/vx_genpacks AND EXISTS ${VX_HOST_TOOLS_DIR}/vx_genconfig)
+set(VX_HOST_TOOLS_DIR "" CACHE PATH "Folder with vx_genpacks, vx_genconfig and vx_genbanners built for the build machine")
+if(VX_HOST_TOOLS_DIR AND EXISTS ${VX_HOST_TOOLS_DIR}/vx_genpacks AND EXISTS ${VX_HOST_TOOLS_DIR}/vx_genconfig
+   AND EXISTS ${VX_HOST_TOOLS_DIR}/vx_genbanners)
   set(VX_HOST_GENPACKS ${VX_HOST_TOOLS_DIR}/vx_genpacks)
   set(VX_HOST_GENCONFIG ${VX_HOST_TOOLS_DIR}/vx_genconfig)
+  set(VX_HOST_GENBANNERS ${VX_HOST_TOOLS_DIR}/vx_genbanners)
   add_custom_target(vx_host_tools)
 else()
   set(VX_HOST_BIN ${CMAKE_BINARY_DIR}/host)
@@ -48,13 +55,14 @@ else()
   endif()
   set(VX_HOST_GENPACKS ${VX_HOST_BIN}/assets/vx_genpacks)
   set(VX_HOST_GENCONFIG ${VX_HOST_BIN}/assets/vx_genconfig)
+  set(VX_HOST_GENBANNERS ${VX_HOST_BIN}/assets/vx_genbanners)
   ExternalProject_Add(vx_host_tools
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${VX_HOST_BIN}
     # No tool chain file: the build machine's own compilers.
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_TESTS=OFF
-    BUILD_COMMAND ${VX_HOST_BUILD} vx_genpacks vx_genconfig
-    BUILD_BYPRODUCTS ${VX_HOST_GENPACKS} ${VX_HOST_GENCONFIG}
+    BUILD_COMMAND ${VX_HOST_BUILD} vx_genpacks vx_genconfig vx_genbanners
+    BUILD_BYPRODUCTS ${VX_HOST_GENPACKS} ${VX_HOST_GENCONFIG} ${VX_HOST_GENBANNERS}
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON
     STEP_TARGETS build)
@@ -62,6 +70,13 @@ endif()
 add_subdirectory(assets)
 # The audio and visual effect libraries.
 add_subdirectory(plugins)
+# The Winamp input plug-in, with its own copy of the engine.
+if(NOT TARGET vx_engine)
+  add_subdirectory(engine)
+endif()
+add_subdirectory(winamp)
+# The configuration utility and the keyboard viewer.
+add_subdirectory(tools)
 
 # The layout a user receives: cmake --install build-win --prefix build-win/dist.
 install(FILES ${CMAKE_BINARY_DIR}/run/V@xor.dat ${CMAKE_BINARY_DIR}/run/V@xor.cfg ${CMAKE_BINARY_DIR}/run/Keyb.cfg
@@ -70,6 +85,10 @@ install(FILES ${CMAKE_BINARY_DIR}/run/Skins/Default.vqs DESTINATION Skins)
 install(DIRECTORY DESTINATION ${VX_DIST_PLUGINS_DIR})
 install(TARGETS ${VX_FX_LIBRERIAS} LIBRARY DESTINATION ${VX_DIST_PLUGINS_DIR} RUNTIME DESTINATION ${VX_DIST_PLUGINS_DIR})
 install(TARGETS ${VX_VIS_LIBRERIAS} LIBRARY DESTINATION ${VX_DIST_PLUGINS_DIR} RUNTIME DESTINATION ${VX_DIST_PLUGINS_DIR})
+# A Winamp plug-in, not one of the program's: it goes beside the program, and finds the effect
+# libraries a module names in the program's plug-in folder next to it.
+install(TARGETS in_vexor LIBRARY DESTINATION . RUNTIME DESTINATION .)
+install(TARGETS setupdesk keyviewer RUNTIME DESTINATION .)
 
 if(VX_BUILD_TESTS)
   # The same tests built 32-bit, only to show that the deliverables' code links in that layout:
@@ -83,10 +102,12 @@ if(VX_BUILD_TESTS)
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${VX_WIN_TEST_BIN}
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} -DVX_BUILD_TESTS=ON -DVX_WIN_TESTS_ONLY=ON
-      -DVX_WINEPREFIX=${VX_WINEPREFIX}
+      -DVX_WINEPREFIX=${VX_WINEPREFIX} -DVX_HOST_GENBANNERS=${VX_HOST_GENBANNERS}
     CMAKE_CACHE_ARGS -DCMAKE_TOOLCHAIN_FILE:FILEPATH=${PROJECT_SOURCE_DIR}/cmake/x86_64-w64-mingw32.cmake
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON)
+  # The test tree draws the tools' pictures with the build machine's generator.
+  add_dependencies(vx_win_tests vx_host_tools)
   enable_testing()
   file(WRITE ${CMAKE_BINARY_DIR}/vx_win_tests.cmake
     "if(EXISTS \"${VX_WIN_TEST_BIN}/CTestTestfile.cmake\")\n  subdirs(\"${VX_WIN_TEST_BIN}\")\nendif()\n")

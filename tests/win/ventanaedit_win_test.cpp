@@ -96,7 +96,12 @@ TEST_F(VentanaEdit, WindowedOpensIdlesAndClosesOnEscapeAndTheCloseBox) {
     ASSERT_TRUE(editor.Abre(principal, false, SW_SHOWNORMAL, &pide, &fx, nullptr, nullptr));
     HWND w = static_cast<HWND>(editor.DameVentana());
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(FindWindowA("Edit VST", "Edit VST"), w);
+    // Class and title (other test processes may have a window of the same name open).
+    char texto[64] = {};
+    GetClassNameA(w, texto, sizeof texto);
+    EXPECT_STREQ(texto, "Edit VST");
+    GetWindowTextA(w, texto, sizeof texto);
+    EXPECT_STREQ(texto, "Edit VST");
     EXPECT_EQ(fx.padre, w);
     EXPECT_TRUE(IsWindow(fx.hijo));
     const LONG_PTR estilo = GetWindowLongPtrA(w, GWL_STYLE);
@@ -149,7 +154,6 @@ TEST_F(VentanaEdit, WindowedOpensIdlesAndClosesOnEscapeAndTheCloseBox) {
     EXPECT_EQ(cierresPrincipal, 0);
     EXPECT_EQ(destruccionesPrincipal, 0);
     EXPECT_TRUE(IsWindow(principal));
-    EXPECT_EQ(FindWindowA("Edit VST", "Edit VST"), nullptr);
 }
 
 TEST_F(VentanaEdit, FullScreenIsAPopUpAndOpensAgain) {

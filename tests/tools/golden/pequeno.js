@@ -1,0 +1,6 @@
+document.write("<table width=\"80%\" border=\"1\" align=\"center\">")
+WriteLine("Play Song", " Enter")
+WriteLine("C0       ", " Shift + A")
+WriteLine("250", " Ctrl + Alt + Up")
+WriteLine("Help  ", " 123")
+document.write("</table>")
