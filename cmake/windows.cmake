@@ -68,7 +68,7 @@ else()
     STEP_TARGETS build)
 endif()
 add_subdirectory(assets)
-# The audio effect libraries.
+# The audio and visual effect libraries.
 add_subdirectory(plugins)
 # The Winamp input plug-in, with its own copy of the engine.
 if(NOT TARGET vx_engine)
@@ -84,6 +84,7 @@ install(FILES ${CMAKE_BINARY_DIR}/run/V@xor.dat ${CMAKE_BINARY_DIR}/run/V@xor.cf
 install(FILES ${CMAKE_BINARY_DIR}/run/Skins/Default.vqs DESTINATION Skins)
 install(DIRECTORY DESTINATION ${VX_DIST_PLUGINS_DIR})
 install(TARGETS ${VX_FX_LIBRERIAS} LIBRARY DESTINATION ${VX_DIST_PLUGINS_DIR} RUNTIME DESTINATION ${VX_DIST_PLUGINS_DIR})
+install(TARGETS ${VX_VIS_LIBRERIAS} LIBRARY DESTINATION ${VX_DIST_PLUGINS_DIR} RUNTIME DESTINATION ${VX_DIST_PLUGINS_DIR})
 # A Winamp plug-in, not one of the program's: it goes beside the program, and finds the effect
 # libraries a module names in the program's plug-in folder next to it.
 install(TARGETS in_vexor LIBRARY DESTINATION . RUNTIME DESTINATION .)

@@ -1,5 +1,6 @@
 #include "pages/fun.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/mixer.h"
@@ -47,8 +48,10 @@ void MuestrasVisual(const float* mezcla, int rate, float* muestras) {
         int64_t f = static_cast<int64_t>(i) * rate / kRateReferencia;
         if (f > kUltimoFrame) f = kUltimoFrame;
         if (f < 0) f = 0;
-        muestras[i] = mezcla[2 * f];
-        muestras[n + i] = mezcla[2 * f + 1];
+        // A library's arithmetic may not survive a value that is no number; silence it.
+        const float izq = mezcla[2 * f], der = mezcla[2 * f + 1];
+        muestras[i] = std::isfinite(izq) ? izq : 0.0f;
+        muestras[n + i] = std::isfinite(der) ? der : 0.0f;
     }
 }
 

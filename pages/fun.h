@@ -40,10 +40,11 @@ public:
     void DrawGra() override;
 };
 
-// How the pages reach the loaded game and visual effect. The plug-in host fills an entry when an
-// object of that kind loads and empties it when none is left; an empty entry reads as nothing
-// loaded, which is all the SDL build ever has. Pictures are rows top to bottom, one 32-bit pixel
-// each; a null picture leaves the background as it is for that frame.
+// How the pages reach the loaded game and visual effect. The edit model fills an entry when an
+// object of that kind becomes current (C_Editor::PonVisualFX, C_Editor::PonGame) and empties it
+// when none is left; an empty entry reads as nothing loaded, which is all the SDL build ever has.
+// Pictures are rows top to bottom, one 32-bit pixel each; a null picture leaves the background as
+// it is for that frame.
 struct TEnlaceFun {
     // The game's next frame (506 x 242, 0x00RRGGBB) from the key state.
     const uint32_t* (*RenderGame)(CGameKeys2* teclas) = nullptr;
@@ -66,7 +67,8 @@ const char* TextoBotonJuego();
 
 // The 1024 values handed to the visual effect: for i = 0..511, frame trunc(i x rate / 44100) of
 // the stereo block `mezcla` (at most its last frame, 2047; a rate below 0 reads frame 0), its
-// left value into muestras[i] and its right value into muestras[512 + i].
+// left value into muestras[i] and its right value into muestras[512 + i]; a value that is no
+// finite number is handed over as 0.
 void MuestrasVisual(const float* mezcla, int rate, float* muestras);
 
 int PlayGame(C_ParamBotones* params);

@@ -16,8 +16,6 @@ void (*C_Editor::alCerrarMenu)() = nullptr;
 int (*C_Editor::modoDiscoConMixer)() = nullptr;
 int (*C_Editor::xCeldaCursorVista)(int, int) = nullptr;
 
-bool CGameKeys2::GetKey(int) { return false; }
-
 namespace {
 
 // Pattern view: channel width in pixels and highest channel index shown, by visible count.
@@ -61,6 +59,9 @@ C_Editor::~C_Editor() {
     delete pistaclip;
     delete bloque;
     delete gamekeys;
+    CierraEditorPlugin();
+    // The objects stay with their libraries, which stay loaded; what Init allocated goes back.
+    DejaLibrerias();
     if (m_pEditor == this) m_pEditor = nullptr;
 }
 

@@ -15,18 +15,22 @@
 #include "engine/instrumento.h"
 #include "engine/patron.h"
 #include "engine/sample.h"
+#include "plugins/vis/visualfx.h"
+#include "shell/editorplugin.h"
 
 class CSuperFile;
 
 class CEffect;
 class CSynth;
 
-// Keys the game pages read. Only the Windows build reads a real keyboard state.
-class CGameKeys2 {
+// The key state handed to games: GetKey reads the input device's key-state array, which only the
+// Windows build fills. It crosses the library boundary: its one operation is the only slot.
+class CGameKeys2 final : public CGameKeys {
 public:
-    virtual ~CGameKeys2() = default;
-    virtual bool GetKey(int tecla);
+    bool GetKey(int tecla) override;
 };
+// Scan code in the key-state array of game key 1..20; -1 for any other number.
+int TeclaJuegoScan(int tecla);
 
 // One command/volume macro: what the keyboard writes into the cell under the cursor.
 struct TMacroCmdVol {
@@ -270,11 +274,31 @@ public:
     // Makes the pack the skin and remembers its name in the configuration; 1 (with a message)
     // for a name the configuration file could not hold.
     int LoadSkin(const char* nombre);
-    int LoadVisualFX(const char*) { return 0; }
-    int LoadGame(const char*) { return 0; }
-    void BloqueaEdit(void*) {}
-    void BloqueaIdle() {}
-    void BloqueaCloseEdit() {}
+    // 0 = loaded and current, 1 = failed. A build without library loading (the SDL one) loads
+    // nothing and answers 0.
+    int LoadVisualFX(const char* ruta);
+    int LoadGame(const char* ruta);
+    // Makes the object current and shows it on its page (null: none). The old one is dropped
+    // as it is: its library owns it.
+    void PonVisualFX(CVisualFX* v);
+    void PonGame(CGame* g);
+    CVisualFX* DameVisualFX() const { return visualfx; }
+    CGame* DameGame() const { return game; }
+    // How libraries are loaded; null loads nothing. The Windows build sets them.
+    static int (*cargaVisualFX)(const char* ruta, CVisualFX*& actual);
+    static int (*cargaGame)(const char* ruta, CGame*& actual);
+
+    // The plug-in editor window: opened on the first frame of an editing period for the current
+    // effect or synth, idled every frame, closed when Escape or the window asks.
+    void BloqueaEdit(void* padre);
+    void BloqueaIdle();
+    void BloqueaCloseEdit();
+    // Closes an open editor and ends the editing period (before its object goes away).
+    void CierraEditorPlugin();
+    const CEditorPlugin& DameEditorPlugin() const { return editorplugin; }
+    // The platform's editor window; empty hooks (the SDL build) make the three operations above
+    // do nothing.
+    static TVentanaEditPlugin ventanaEditPlugin;
     static int ShowNextLoaderModsError(void* params);
     const char* DameNombreUltimaCancion() const { return ultimacancion; }
     const char* DameNombreUltimoInstrumento() const { return ultimoinstrumento; }
@@ -341,6 +365,8 @@ private:
     void ActualizaCursorFrame();
     void AplicaSoloCanal();
     void SwapPendientes();
+    // Frees the current visual effect and game and lets go of them.
+    void DejaLibrerias();
     void LimitaVista();
     void MueveColumnaDerecha();
     void MueveColumnaIzquierda();
@@ -435,6 +461,9 @@ private:
     int puntoseleccionadoenv[ENV_TIPOS] = {};
 
     CGameKeys2* gamekeys = nullptr;
+    CVisualFX* visualfx = nullptr;
+    CGame* game = nullptr;
+    CEditorPlugin editorplugin{&ventanaEditPlugin};
     bool marcajuego = false;
     int ratonsoftware = 0;
     int midiout = 0, midiin = 0, midioutframe = 0, midiinframe = 0;

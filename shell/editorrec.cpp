@@ -471,6 +471,16 @@ void C_Editor::SwapPendientes() {
     C_Cancion* c = m_pSndPlayer->DameCancionActiva();
     C_Mixer* mixer = m_pSndPlayer->DameMixer();
 
+    // A plug-in's editor never outlives the plug-in: it closes before a swap below deletes it.
+    if (editorplugin.EditaAlgo()) {
+        bool muere = cancionpendiente != nullptr || pideborrartodosfx;
+        if ((synthpendiente || pidequitarsynth) && c && editorplugin.Edita(c->DameSynth(slotsynthpendiente)))
+            muere = true;
+        if ((efectopendiente || pidequitarefecto) && editorplugin.Edita(mixer->GetEffect(slotefectopendiente)))
+            muere = true;
+        if (muere) CierraEditorPlugin();
+    }
+
     if (pideborrarinstr) {
         if (c && instractualframe >= 1 && instractualframe <= kMaxInstrumentos && c->DameInstrumento(instractualframe - 1)) {
             SinMezcla guarda;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 #include <vector>
 
 #include "engine/mixer.h"
@@ -247,6 +248,15 @@ TEST_F(PaginasFun, SamplesForTheVisualEffect) {
         EXPECT_EQ(m[c.punto], static_cast<float>(c.frame)) << c.rate << " " << c.punto;
         EXPECT_EQ(m[512 + c.punto], -static_cast<float>(c.frame)) << c.rate << " " << c.punto;
     }
+    // Values that are no number reach the effect as silence.
+    mezcla[2 * 7] = std::numeric_limits<float>::quiet_NaN();
+    mezcla[2 * 7 + 1] = -std::numeric_limits<float>::infinity();
+    mezcla[2 * 8] = std::numeric_limits<float>::infinity();
+    MuestrasVisual(mezcla.data(), 44100, m.data());
+    EXPECT_EQ(m[7], 0.0f);
+    EXPECT_EQ(m[512 + 7], 0.0f);
+    EXPECT_EQ(m[8], 0.0f);
+    EXPECT_EQ(m[512 + 8], -8.0f);
     MuestrasVisual(nullptr, 44100, m.data());
     MuestrasVisual(mezcla.data(), 44100, nullptr);
 }
