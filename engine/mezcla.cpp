@@ -46,6 +46,21 @@ bool NoFinito(const float* p, int n, int paso) {
     // every term is 0 or NaN.
     float s[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     int i = 0;
+#if defined(__SSE2__)
+    if (paso == 1) {
+        const __m128 cero = _mm_setzero_ps();
+        __m128 a = cero, b = cero, c = cero, d = cero;
+        for (; i + 16 <= n; i += 16) {
+            a = _mm_add_ps(a, _mm_mul_ps(_mm_loadu_ps(p + i), cero));
+            b = _mm_add_ps(b, _mm_mul_ps(_mm_loadu_ps(p + i + 4), cero));
+            c = _mm_add_ps(c, _mm_mul_ps(_mm_loadu_ps(p + i + 8), cero));
+            d = _mm_add_ps(d, _mm_mul_ps(_mm_loadu_ps(p + i + 12), cero));
+        }
+        alignas(16) float t[4];
+        _mm_store_ps(t, _mm_add_ps(_mm_add_ps(a, b), _mm_add_ps(c, d)));
+        for (int j = 0; j < 4; j++) s[j] = t[j];
+    }
+#endif
     for (; i + 4 <= n; i += 4)
         for (int j = 0; j < 4; j++) s[j] += p[(i + j) * paso] * 0.0f;
     for (; i < n; i++) s[0] += p[i * paso] * 0.0f;
@@ -129,7 +144,77 @@ inline void Tramo(const float* base, int64_t idx, uint64_t fr, uint64_t paso, fl
     float li = gi, ld = gd;
     uint32_t k = 0;
 #if defined(__SSE2__)
-    if (INTERP == INTERPOLACION_CUBICA && F == 1) {
+    auto Par = [](const float* x) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(x))); };
+    auto DosPares = [](const float* x, const float* y) {
+        return _mm_loadh_pi(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(x))),
+                            reinterpret_cast<const __m64*>(y));
+    };
+    const __m128 uno = _mm_set1_ps(1.0f);
+    if (INTERP == INTERPOLACION_LINEAL && F == 1) {
+        // Four frames at a time: each frame's two neighbours in one load, the loads transposed
+        // into the near and far values, then the scalar formula lane by lane.
+        __m128 g = _mm_set_ps(ld, li, ld, li), g2 = g;
+        for (; k + 4 <= n; k += 4) {
+            if (RAMPA) {
+                alignas(16) float gs[8];
+                for (int j = 0; j < 4; j++) {
+                    li += ri;
+                    ld += rd;
+                    gs[2 * j] = li;
+                    gs[2 * j + 1] = ld;
+                }
+                g = _mm_load_ps(gs);
+                g2 = _mm_load_ps(gs + 4);
+            }
+            alignas(16) float ts[4];
+            const float* q[4];
+            for (int j = 0; j < 4; j++) {
+                const uint64_t a = acc + paso * j;
+                const int64_t salto = static_cast<int64_t>(a >> kBitsFraccion);
+                ts[j] = ListaFlot[(a & kMascaraFraccion) >> 8];
+                q[j] = ATRAS ? p0 - salto - 1 : p0 + salto;  // backwards: p[-1], p[0]
+            }
+            const __m128 x01 = DosPares(q[0], q[1]), x23 = DosPares(q[2], q[3]);
+            const __m128 pares = _mm_shuffle_ps(x01, x23, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 impares = _mm_shuffle_ps(x01, x23, _MM_SHUFFLE(3, 1, 3, 1));
+            const __m128 cerca = ATRAS ? impares : pares, lejos = ATRAS ? pares : impares;
+            const __m128 t = _mm_load_ps(ts);
+            const __m128 l = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(uno, t), cerca), _mm_mul_ps(t, lejos));
+            _mm_storeu_ps(out + 2 * k, _mm_mul_ps(_mm_unpacklo_ps(l, l), g));
+            _mm_storeu_ps(out + 2 * k + 4, _mm_mul_ps(_mm_unpackhi_ps(l, l), g2));
+            acc += paso * 4;
+        }
+    } else if (INTERP == INTERPOLACION_LINEAL && F == 2) {
+        // Two frames at a time, both sides of each in one vector.
+        for (; k + 2 <= n; k += 2) {
+            const uint64_t a0 = acc, a1 = acc + paso;
+            const int64_t s0 = static_cast<int64_t>(a0 >> kBitsFraccion) * 2;
+            const int64_t s1 = static_cast<int64_t>(a1 >> kBitsFraccion) * 2;
+            const float* q0 = ATRAS ? p0 - s0 : p0 + s0;
+            const float* q1 = ATRAS ? p0 - s1 : p0 + s1;
+            const int d = ATRAS ? -2 : 2;
+            const __m128 cerca = DosPares(q0, q1), lejos = DosPares(q0 + d, q1 + d);
+            __m128 t = _mm_unpacklo_ps(_mm_load_ss(&ListaFlot[(a0 & kMascaraFraccion) >> 8]),
+                                       _mm_load_ss(&ListaFlot[(a1 & kMascaraFraccion) >> 8]));
+            t = _mm_unpacklo_ps(t, t);
+            const __m128 lr = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(uno, t), cerca), _mm_mul_ps(t, lejos));
+            alignas(16) float gs[4];
+            if (RAMPA) {
+                li += ri;
+                ld += rd;
+            }
+            gs[0] = li;
+            gs[1] = ld;
+            if (RAMPA) {
+                li += ri;
+                ld += rd;
+            }
+            gs[2] = li;
+            gs[3] = ld;
+            _mm_storeu_ps(out + 2 * k, _mm_mul_ps(lr, _mm_load_ps(gs)));
+            acc += paso * 2;
+        }
+    } else if (INTERP == INTERPOLACION_CUBICA && F == 1) {
         // Four frames at a time: the four weighted values of each frame are multiplied in one
         // vector, the vectors transposed, and the columns added in the scalar order. A ramp's
         // gains are still stepped one frame after another.
@@ -173,7 +258,6 @@ inline void Tramo(const float* base, int64_t idx, uint64_t fr, uint64_t paso, fl
             const float* p = ATRAS ? p0 - salto : p0 + salto;
             const int d = ATRAS ? -2 : 2;
             const __m128 w = _mm_loadu_ps(spline[(acc & kMascaraFraccion) >> 8]);
-            auto Par = [](const float* x) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(x))); };
             __m128 lr = _mm_mul_ps(_mm_shuffle_ps(w, w, _MM_SHUFFLE(0, 0, 0, 0)), Par(p - d));
             lr = _mm_add_ps(lr, _mm_mul_ps(_mm_shuffle_ps(w, w, _MM_SHUFFLE(1, 1, 1, 1)), Par(p)));
             lr = _mm_add_ps(lr, _mm_mul_ps(_mm_shuffle_ps(w, w, _MM_SHUFFLE(2, 2, 2, 2)), Par(p + d)));
@@ -377,6 +461,52 @@ void AEnvio(float* bus, const float* src, int frames, float fi, float fd, bool e
     senal = true;
 }
 
+// Sends of nv voices into NB stereo-in buses where every voice feeds every bus: bus b gets the
+// sum, in voice order, of each voice's pairs times its level niveles[j * NB + b], the first
+// voice written and the others added, as AEnvio voice after voice would. Two frames at a time
+// with all the buses held in registers while the voices go by, so that each voice's values are
+// read once instead of once a bus, and no bus goes back and forth to memory for every voice.
+template <int NB>
+void EnviosTodos(float* const* bus, const float* const* src, const float* niveles, int nv, int frames) {
+    int f = 0;
+#if defined(__SSE2__)
+    alignas(16) float g[kNumVoces + kNumVocesVirtuales][NB][4];
+    for (int j = 0; j < nv; j++)
+        for (int b = 0; b < NB; b++)
+            for (int k = 0; k < 4; k++) g[j][b][k] = niveles[j * NB + b];
+    for (; f + 2 <= frames; f += 2) {
+        __m128 acc[NB];
+        const __m128 x0 = _mm_loadu_ps(src[0] + 2 * f);
+        for (int b = 0; b < NB; b++) acc[b] = _mm_mul_ps(x0, _mm_load_ps(g[0][b]));
+        for (int j = 1; j < nv; j++) {
+            const __m128 x = _mm_loadu_ps(src[j] + 2 * f);
+            for (int b = 0; b < NB; b++) acc[b] = _mm_add_ps(acc[b], _mm_mul_ps(x, _mm_load_ps(g[j][b])));
+        }
+        for (int b = 0; b < NB; b++) _mm_storeu_ps(bus[b] + 2 * f, acc[b]);
+    }
+#endif
+    for (; f < frames; f++)
+        for (int b = 0; b < NB; b++)
+            for (int k = 0; k < 2; k++) {
+                float a = src[0][2 * f + k] * niveles[b];
+                for (int j = 1; j < nv; j++) a = a + src[j][2 * f + k] * niveles[j * NB + b];
+                bus[b][2 * f + k] = a;
+            }
+}
+
+void EnviosTodosSegun(int nb, float* const* bus, const float* const* src, const float* niveles, int nv, int frames) {
+    switch (nb) {
+        case 1: EnviosTodos<1>(bus, src, niveles, nv, frames); break;
+        case 2: EnviosTodos<2>(bus, src, niveles, nv, frames); break;
+        case 3: EnviosTodos<3>(bus, src, niveles, nv, frames); break;
+        case 4: EnviosTodos<4>(bus, src, niveles, nv, frames); break;
+        case 5: EnviosTodos<5>(bus, src, niveles, nv, frames); break;
+        case 6: EnviosTodos<6>(bus, src, niveles, nv, frames); break;
+        case 7: EnviosTodos<7>(bus, src, niveles, nv, frames); break;
+        default: EnviosTodos<8>(bus, src, niveles, nv, frames); break;
+    }
+}
+
 // Adds interleaved pairs with a gain per side; the first contribution writes.
 void APares(float* dst, const float* src, int frames, float fi, float fd, bool& senal) {
     if (senal)
@@ -551,6 +681,13 @@ bool C_Mixer::Mezcla(int frames) {
             }
             // A filter that blew up is silenced and restarted rather than heard.
             for (int i = 0; i < nf; i++) {
+                // Both sides of a voice are checked in one pass; only a failure looks at each.
+                if (i + 1 < nf && datos[i + 1] == datos[i] + 1) {
+                    if (!NoFinito(datos[i], 2 * chunk, 1)) {
+                        i++;
+                        continue;
+                    }
+                }
                 if (NoFinito(datos[i], chunk, 2)) {
                     Ceros(datos[i], chunk, 2);
                     filtros[i]->Reset();
@@ -620,10 +757,47 @@ bool C_Mixer::Mezcla(int frames) {
                 bool ein[kNumSlotsEnvio] = {};
                 for (int e = 0; e < kNumSlotsEnvio; e++)
                     if ((activos >> e) & 1) ein[e] = efectos[e]->IsStereoIn();
+                // When every voice that sends feeds the same slots (the usual case: an
+                // instrument's sends), the stereo-in buses among them are summed together.
+                uint32_t comun = 0;
+                bool iguales = true;
+                int nenvian = 0;
+                for (int j = 0; j < nsuenan; j++) {
+                    C_CanalMixer* v = vozde[j];
+                    const uint32_t m = v->muteinstr ? 0u : v->mascaraenvios & static_cast<uint32_t>(activos);
+                    if (!m) continue;
+                    if (nenvian++ == 0) comun = m;
+                    else if (m != comun) iguales = false;
+                }
+                uint32_t juntos = 0;
+                if (iguales && nenvian > 0) {
+                    float* busj[kNumSlotsEnvio];
+                    int nb = 0;
+                    for (int e = 0; e < kNumSlotsEnvio; e++) {
+                        if (!((comun >> e) & 1) || !ein[e]) continue;
+                        juntos |= 1u << e;
+                        busj[nb++] = buses[e] + desp / 2;
+                        senalenvio[e] = true;
+                    }
+                    if (nb > 0) {
+                        const float* src[kNumVoces + kNumVocesVirtuales];
+                        float niveles[(kNumVoces + kNumVocesVirtuales) * kNumSlotsEnvio];
+                        int nv = 0;
+                        for (int j = 0; j < nsuenan; j++) {
+                            C_CanalMixer* v = vozde[j];
+                            if (v->muteinstr || !(v->mascaraenvios & static_cast<uint32_t>(activos))) continue;
+                            int b = 0;
+                            for (int e = 0; e < kNumSlotsEnvio; e++)
+                                if ((juntos >> e) & 1) niveles[nv * nb + b++] = v->nivelesenvio[e] / kEscala;
+                            src[nv++] = bufferde[j];
+                        }
+                        EnviosTodosSegun(nb, busj, src, niveles, nv, chunk);
+                    }
+                }
                 for (int j = 0; j < nsuenan; j++) {
                     C_CanalMixer* v = vozde[j];
                     if (v->muteinstr) continue;
-                    const uint32_t envios = v->mascaraenvios & static_cast<uint32_t>(activos);
+                    const uint32_t envios = v->mascaraenvios & static_cast<uint32_t>(activos) & ~juntos;
                     for (int e = 0; envios >> e; e++) {
                         if (!((envios >> e) & 1)) continue;
                         const float f = v->nivelesenvio[e] / kEscala;
