@@ -129,6 +129,7 @@ private:
     std::vector<char> buffer;
     std::string destino, temporal;
     uint64_t escritos = 0;
+    uint64_t enviados = 0;  // bytes whose write to the disk has been started
     bool ok = false;
     // What the replaced file had, to give the new one.
     bool existia = false;

@@ -252,7 +252,38 @@ inline void Tramo(const float* base, int64_t idx, uint64_t fr, uint64_t paso, fl
             acc += paso * 4;
         }
     } else if (INTERP == INTERPOLACION_CUBICA && F == 2) {
-        // Both sides of a frame in one vector, weights broadcast, added in the scalar order.
+        // Both sides of two frames in one vector, each frame's weights spread over its two
+        // lanes, the products added in the scalar order.
+        for (; k + 2 <= n; k += 2) {
+            const uint64_t a0 = acc, a1 = acc + paso;
+            const int64_t s0 = static_cast<int64_t>(a0 >> kBitsFraccion) * 2;
+            const int64_t s1 = static_cast<int64_t>(a1 >> kBitsFraccion) * 2;
+            const float* q0 = ATRAS ? p0 - s0 : p0 + s0;
+            const float* q1 = ATRAS ? p0 - s1 : p0 + s1;
+            const int d = ATRAS ? -2 : 2;
+            const __m128 w0 = _mm_loadu_ps(spline[(a0 & kMascaraFraccion) >> 8]);
+            const __m128 w1 = _mm_loadu_ps(spline[(a1 & kMascaraFraccion) >> 8]);
+            const __m128 ab = _mm_unpacklo_ps(w0, w1), cd = _mm_unpackhi_ps(w0, w1);
+            __m128 lr = _mm_mul_ps(_mm_unpacklo_ps(ab, ab), DosPares(q0 - d, q1 - d));
+            lr = _mm_add_ps(lr, _mm_mul_ps(_mm_unpackhi_ps(ab, ab), DosPares(q0, q1)));
+            lr = _mm_add_ps(lr, _mm_mul_ps(_mm_unpacklo_ps(cd, cd), DosPares(q0 + d, q1 + d)));
+            lr = _mm_add_ps(lr, _mm_mul_ps(_mm_unpackhi_ps(cd, cd), DosPares(q0 + 2 * d, q1 + 2 * d)));
+            alignas(16) float gs[4];
+            if (RAMPA) {
+                li += ri;
+                ld += rd;
+            }
+            gs[0] = li;
+            gs[1] = ld;
+            if (RAMPA) {
+                li += ri;
+                ld += rd;
+            }
+            gs[2] = li;
+            gs[3] = ld;
+            _mm_storeu_ps(out + 2 * k, _mm_mul_ps(lr, _mm_load_ps(gs)));
+            acc += paso * 2;
+        }
         for (; k < n; k++) {
             const int64_t salto = static_cast<int64_t>(acc >> kBitsFraccion) * 2;
             const float* p = ATRAS ? p0 - salto : p0 + salto;
