@@ -493,22 +493,25 @@ void AEnvio(float* bus, const float* src, int frames, float fi, float fd, bool e
 }
 
 // Sends of nv voices into NB stereo-in buses where every voice feeds every bus: bus b gets the
-// sum, in voice order, of each voice's pairs times its level niveles[j * NB + b], the first
-// voice written and the others added, as AEnvio voice after voice would. Two frames at a time
+// sum, in voice order, of each voice's pairs times its level niveles[j * NB + b], added to what
+// the bus holds (suma) or with the first voice written, as AEnvio voice after voice would. Two frames at a time
 // with all the buses held in registers while the voices go by, so that each voice's values are
 // read once instead of once a bus, and no bus goes back and forth to memory for every voice.
 template <int NB>
-void EnviosTodos(float* const* bus, const float* const* src, const float* niveles, int nv, int frames) {
+void EnviosTodos(float* const* bus, const float* const* src, const float* niveles, int nv, int frames, bool suma) {
     int f = 0;
 #if defined(__SSE2__)
-    alignas(16) float g[kNumVoces + kNumVocesVirtuales][NB][4];
+    alignas(16) float g[kNumVoces + kNumVocesVirtuales][NB][4];  // each level in every lane
     for (int j = 0; j < nv; j++)
         for (int b = 0; b < NB; b++)
             for (int k = 0; k < 4; k++) g[j][b][k] = niveles[j * NB + b];
     for (; f + 2 <= frames; f += 2) {
         __m128 acc[NB];
         const __m128 x0 = _mm_loadu_ps(src[0] + 2 * f);
-        for (int b = 0; b < NB; b++) acc[b] = _mm_mul_ps(x0, _mm_load_ps(g[0][b]));
+        for (int b = 0; b < NB; b++) {
+            const __m128 y = _mm_mul_ps(x0, _mm_load_ps(g[0][b]));
+            acc[b] = suma ? _mm_add_ps(_mm_loadu_ps(bus[b] + 2 * f), y) : y;
+        }
         for (int j = 1; j < nv; j++) {
             const __m128 x = _mm_loadu_ps(src[j] + 2 * f);
             for (int b = 0; b < NB; b++) acc[b] = _mm_add_ps(acc[b], _mm_mul_ps(x, _mm_load_ps(g[j][b])));
@@ -519,22 +522,23 @@ void EnviosTodos(float* const* bus, const float* const* src, const float* nivele
     for (; f < frames; f++)
         for (int b = 0; b < NB; b++)
             for (int k = 0; k < 2; k++) {
-                float a = src[0][2 * f + k] * niveles[b];
+                float a = suma ? bus[b][2 * f + k] + src[0][2 * f + k] * niveles[b] : src[0][2 * f + k] * niveles[b];
                 for (int j = 1; j < nv; j++) a = a + src[j][2 * f + k] * niveles[j * NB + b];
                 bus[b][2 * f + k] = a;
             }
 }
 
-void EnviosTodosSegun(int nb, float* const* bus, const float* const* src, const float* niveles, int nv, int frames) {
+void EnviosTodosSegun(int nb, float* const* bus, const float* const* src, const float* niveles, int nv, int frames,
+                      bool suma) {
     switch (nb) {
-        case 1: EnviosTodos<1>(bus, src, niveles, nv, frames); break;
-        case 2: EnviosTodos<2>(bus, src, niveles, nv, frames); break;
-        case 3: EnviosTodos<3>(bus, src, niveles, nv, frames); break;
-        case 4: EnviosTodos<4>(bus, src, niveles, nv, frames); break;
-        case 5: EnviosTodos<5>(bus, src, niveles, nv, frames); break;
-        case 6: EnviosTodos<6>(bus, src, niveles, nv, frames); break;
-        case 7: EnviosTodos<7>(bus, src, niveles, nv, frames); break;
-        default: EnviosTodos<8>(bus, src, niveles, nv, frames); break;
+        case 1: EnviosTodos<1>(bus, src, niveles, nv, frames, suma); break;
+        case 2: EnviosTodos<2>(bus, src, niveles, nv, frames, suma); break;
+        case 3: EnviosTodos<3>(bus, src, niveles, nv, frames, suma); break;
+        case 4: EnviosTodos<4>(bus, src, niveles, nv, frames, suma); break;
+        case 5: EnviosTodos<5>(bus, src, niveles, nv, frames, suma); break;
+        case 6: EnviosTodos<6>(bus, src, niveles, nv, frames, suma); break;
+        case 7: EnviosTodos<7>(bus, src, niveles, nv, frames, suma); break;
+        default: EnviosTodos<8>(bus, src, niveles, nv, frames, suma); break;
     }
 }
 
@@ -590,8 +594,6 @@ bool C_Mixer::Mezcla(int frames) {
     int desp = 0;  // float offset of the chunk in the block
     int quedan = frames;
 
-    bool sonando[kNumVoces];
-    bool sonandov[kNumVocesVirtuales];
     bool filtraizq[kNumVoces + kNumVocesVirtuales];
     bool filtrader[kNumVoces + kNumVocesVirtuales];
     // The voices that sound in this chunk, channel voices first, each side in voice order (the
@@ -621,112 +623,201 @@ bool C_Mixer::Mezcla(int frames) {
         int chunk = spt > hecho ? spt - hecho : spt;
         chunk = std::min(chunk, quedan);
 
-        // Voices.
-        int nsuenan = 0, nsuenancanal = 0;
+        // Which effect slots take sends, and whether the voices' sends can go voice by voice.
+        // When no route can feed a slot, the voices' sends are added voice by voice (each bus
+        // still sums the voices in the same order) while the voice's values are in cache; a
+        // route writes over a later slot's bus, so with routes they go slot by slot.
+        int activos = 0;
+        bool enviosjuntos = false;
+        bool senalenvio[kNumSlotsEnvio] = {};
+        bool ein[kNumSlotsEnvio] = {};
+        {
+            bool rutas = false;
+            for (int e = 0; e < kNumSlotsEnvio; e++) {
+                CEffect* ef = efectos[e];
+                if (!ef || !ef->on) continue;
+                activos |= 1 << e;
+                C_RutaEfecto* ruta = cancion ? cancion->DameRuta(e) : nullptr;
+                for (int j = 0; ruta && j < kNumRutas; j++) {
+                    const int t = ruta->destino[j];
+                    if (ruta->on[j] && t > e && t < kNumSlotsEnvio && efectos[t] && efectos[t]->on) rutas = true;
+                }
+            }
+            enviosjuntos = activos && !rutas;
+            for (int e = 0; e < kNumSlotsEnvio; e++)
+                if ((activos >> e) & 1) ein[e] = efectos[e]->IsStereoIn();
+        }
+
+        // The voices that may sound, channel voices first, each in voice order.
+        C_CanalMixer* candidata[kNumVoces + kNumVocesVirtuales];
+        float* buffercand[kNumVoces + kNumVocesVirtuales];
+        int kcand[kNumVoces + kNumVocesVirtuales];
+        int ncand = 0;
         for (int i = 0; i < kNumVoces; i++) {
-            sonando[i] = false;
             C_CanalMixer* v = i < numcanales ? canales[i] : nullptr;
             if (!v) continue;
             if (!v->activo && v->rampasalida <= 0) {
                 v->rampasalida = 0;  // what the voice renderer does for a silent voice
                 continue;
             }
-            bool rampa = false;
-            ActualizaCanal(BUFFERMIXERTEMPORAL[i] + desp, v, static_cast<uint32_t>(chunk), &rampa);
-            sonando[i] = v->activo || rampa;
-            if (sonando[i]) {
-                vozde[nsuenan] = v;
-                bufferde[nsuenan] = BUFFERMIXERTEMPORAL[i] + desp;
-                suenan[nsuenan++] = i;
-            }
+            candidata[ncand] = v;
+            buffercand[ncand] = BUFFERMIXERTEMPORAL[i] + desp;
+            kcand[ncand++] = i;
         }
-        nsuenancanal = nsuenan;
         for (int i = 0; i < kNumVocesVirtuales; i++) {
-            sonandov[i] = false;
             C_CanalMixer* v = i < numcanalesvirtuales ? canalesvirtuales[i] : nullptr;
             if (!v) continue;
             if (!v->activo && v->rampasalida <= 0) {
                 v->rampasalida = 0;
                 continue;
             }
-            bool rampa = false;
-            ActualizaCanal(BUFFERMIXERTEMPORALVIRTUAL[i] + desp, v, static_cast<uint32_t>(chunk), &rampa);
-            sonandov[i] = v->activo || rampa;
-            if (sonandov[i]) {
-                vozde[nsuenan] = v;
-                bufferde[nsuenan] = BUFFERMIXERTEMPORALVIRTUAL[i] + desp;
-                suenan[nsuenan++] = kNumVoces + i;
+            candidata[ncand] = v;
+            buffercand[ncand] = BUFFERMIXERTEMPORALVIRTUAL[i] + desp;
+            kcand[ncand++] = kNumVoces + i;
+        }
+
+        // When every voice that sends feeds the same slots (the usual case: an instrument's
+        // sends), the stereo-in buses among them are summed together, group after group. A
+        // voice that turns out silent only takes itself out; the order of the rest stays.
+        uint32_t juntos = 0;
+        float* busj[kNumSlotsEnvio];
+        int nb = 0;
+        if (enviosjuntos) {
+            uint32_t comun = 0;
+            bool iguales = true;
+            int nenvian = 0;
+            for (int c = 0; c < ncand; c++) {
+                C_CanalMixer* v = candidata[c];
+                const uint32_t m = v->muteinstr ? 0u : v->mascaraenvios & static_cast<uint32_t>(activos);
+                if (!m) continue;
+                if (nenvian++ == 0) comun = m;
+                else if (m != comun) iguales = false;
+            }
+            if (iguales && nenvian > 0) {
+                for (int e = 0; e < kNumSlotsEnvio; e++) {
+                    if (!((comun >> e) & 1) || !ein[e]) continue;
+                    juntos |= 1u << e;
+                    busj[nb++] = buses[e] + desp / 2;
+                }
             }
         }
-        hecho += chunk;
+        bool juntosescritos = false;
         ZonaFin(1);
 
-        // Filter scan: a side whose peak stays within 1.0 is not worth filtering.
-        ZonaInicio(3);
-        for (int j = 0; j < nsuenan; j++) {
-            const int k = suenan[j];
-            filtraizq[k] = filtrader[k] = false;
-            C_CanalMixer* v = vozde[j];
-            if (!v->filtroon) continue;
-            float picoi, picod;
-            Picos(bufferde[j], chunk, picoi, picod);
-            filtraizq[k] = picoi > 1.0f;
-            filtrader[k] = picod > 1.0f;
-        }
-        ZonaFin(3);
+        // The voices go in groups small enough for their values to stay in cache from the
+        // render through the filters to the sends; each voice's work depends on no other voice,
+        // and every sum over voices still adds them in voice order.
+        constexpr int kVocesGrupo = 8;
+        int nsuenan = 0, nsuenancanal = 0;
+        for (int c0 = 0; c0 < ncand; c0 += kVocesGrupo) {
+            const int j0 = nsuenan;
+            ZonaInicio(1);
+            for (int c = c0; c < std::min(ncand, c0 + kVocesGrupo); c++) {
+                C_CanalMixer* v = candidata[c];
+                bool rampa = false;
+                ActualizaCanal(buffercand[c], v, static_cast<uint32_t>(chunk), &rampa);
+                const int k = kcand[c];
+                if (v->activo || rampa) {
+                    vozde[nsuenan] = v;
+                    bufferde[nsuenan] = buffercand[c];
+                    suenan[nsuenan++] = k;
+                    if (k < kNumVoces) nsuenancanal = nsuenan;
+                }
+            }
+            ZonaFin(1);
 
-        ZonaInicio(2);
-        {
-            // Every side to filter, grouped by the kind of its filter so that filters of one
-            // kind run side by side; each side's filter is independent of the others.
-            C_FiltroCanal* filtros[2 * (kNumVoces + kNumVocesVirtuales)];
-            float* datos[2 * (kNumVoces + kNumVocesVirtuales)];
-            int nf = 0;
-            for (int j = 0; j < nsuenan; j++) {
+            // Filter scan: a side whose peak stays within 1.0 is not worth filtering.
+            ZonaInicio(3);
+            for (int j = j0; j < nsuenan; j++) {
                 const int k = suenan[j];
+                filtraizq[k] = filtrader[k] = false;
                 C_CanalMixer* v = vozde[j];
-                if (filtraizq[k] && v->filtroizq) {
-                    filtros[nf] = v->filtroizq;
-                    datos[nf++] = bufferde[j];
-                }
-                if (filtrader[k] && v->filtroder) {
-                    filtros[nf] = v->filtroder;
-                    datos[nf++] = bufferde[j] + 1;
-                }
+                if (!v->filtroon) continue;
+                float picoi, picod;
+                Picos(bufferde[j], chunk, picoi, picod);
+                filtraizq[k] = picoi > 1.0f;
+                filtrader[k] = picod > 1.0f;
             }
-            C_FiltroCanal* grupo[2 * (kNumVoces + kNumVocesVirtuales)];
-            float* datosgrupo[2 * (kNumVoces + kNumVocesVirtuales)];
-            for (int tipo = 0; tipo < kNumBancoFiltros && nf > 0; tipo++) {
-                int ng = 0;
-                for (int i = 0; i < nf; i++) {
-                    if (filtros[i]->Lote() != tipo) continue;
-                    grupo[ng] = filtros[i];
-                    datosgrupo[ng++] = datos[i];
-                }
-                if (ng == 0) continue;
-                if (tipo == 0) {
-                    for (int i = 0; i < ng; i++) grupo[i]->Process(datosgrupo[i], chunk);
-                } else {
-                    ProcesaLote(grupo, datosgrupo, ng, chunk);
-                }
-            }
-            // A filter that blew up is silenced and restarted rather than heard.
-            for (int i = 0; i < nf; i++) {
-                // Both sides of a voice are checked in one pass; only a failure looks at each.
-                if (i + 1 < nf && datos[i + 1] == datos[i] + 1) {
-                    if (!NoFinito(datos[i], 2 * chunk, 1)) {
-                        i++;
-                        continue;
+            ZonaFin(3);
+
+            ZonaInicio(2);
+            {
+                // Every side to filter, grouped by the kind of its filter so that filters of
+                // one kind run side by side; each side's filter is independent of the others.
+                C_FiltroCanal* filtros[2 * kVocesGrupo];
+                float* datos[2 * kVocesGrupo];
+                int nf = 0;
+                for (int j = j0; j < nsuenan; j++) {
+                    const int k = suenan[j];
+                    C_CanalMixer* v = vozde[j];
+                    if (filtraizq[k] && v->filtroizq) {
+                        filtros[nf] = v->filtroizq;
+                        datos[nf++] = bufferde[j];
+                    }
+                    if (filtrader[k] && v->filtroder) {
+                        filtros[nf] = v->filtroder;
+                        datos[nf++] = bufferde[j] + 1;
                     }
                 }
-                if (NoFinito(datos[i], chunk, 2)) {
-                    Ceros(datos[i], chunk, 2);
-                    filtros[i]->Reset();
+                C_FiltroCanal* grupo[2 * kVocesGrupo];
+                float* datosgrupo[2 * kVocesGrupo];
+                for (int tipo = 0; tipo < kNumBancoFiltros && nf > 0; tipo++) {
+                    int ng = 0;
+                    for (int i = 0; i < nf; i++) {
+                        if (filtros[i]->Lote() != tipo) continue;
+                        grupo[ng] = filtros[i];
+                        datosgrupo[ng++] = datos[i];
+                    }
+                    if (ng == 0) continue;
+                    if (tipo == 0) {
+                        for (int i = 0; i < ng; i++) grupo[i]->Process(datosgrupo[i], chunk);
+                    } else {
+                        ProcesaLote(grupo, datosgrupo, ng, chunk);
+                    }
+                }
+                // A filter that blew up is silenced and restarted rather than heard.
+                for (int i = 0; i < nf; i++) {
+                    // Both sides of a voice are checked in one pass; only a failure looks at each.
+                    if (i + 1 < nf && datos[i + 1] == datos[i] + 1) {
+                        if (!NoFinito(datos[i], 2 * chunk, 1)) {
+                            i++;
+                            continue;
+                        }
+                    }
+                    if (NoFinito(datos[i], chunk, 2)) {
+                        Ceros(datos[i], chunk, 2);
+                        filtros[i]->Reset();
+                    }
                 }
             }
+            ZonaFin(2);
+
+            if (nb > 0) {
+                ZonaInicio(1);
+                const float* src[kVocesGrupo];
+                float niveles[kVocesGrupo * kNumSlotsEnvio];
+                int nv = 0;
+                for (int j = j0; j < nsuenan; j++) {
+                    C_CanalMixer* v = vozde[j];
+                    if (v->muteinstr || !(v->mascaraenvios & static_cast<uint32_t>(activos))) continue;
+                    int b = 0;
+                    for (int e = 0; e < kNumSlotsEnvio; e++)
+                        if ((juntos >> e) & 1) niveles[nv * nb + b++] = v->nivelesenvio[e] / kEscala;
+                    src[nv++] = bufferde[j];
+                }
+                if (nv > 0) {
+                    EnviosTodosSegun(nb, busj, src, niveles, nv, chunk, juntosescritos);
+                    juntosescritos = true;
+                }
+                ZonaFin(1);
+            }
         }
+        for (int e = 0; e < kNumSlotsEnvio; e++)
+            if ((juntos >> e) & 1) senalenvio[e] = juntosescritos;
+        hecho += chunk;
 
         // Synths render their chunk.
+        ZonaInicio(2);
         numsynths = 0;
         if (cancion) {
             for (int s = 0; s < kMaxSynths; s++) {
@@ -765,75 +856,15 @@ bool C_Mixer::Mezcla(int frames) {
 
         // Effect slots 0..7: sends in, process, routes and output.
         int mascaraef = 0;
-        // When no route can feed a slot, the voices' sends are added voice by voice (each
-        // bus still sums the voices in the same order) while the voice's values are in cache;
-        // a route writes over a later slot's bus, so with routes they go slot by slot.
-        bool enviosjuntos = false;
-        bool senalenvio[kNumSlotsEnvio] = {};
-        {
-            int activos = 0;
-            bool rutas = false;
-            for (int e = 0; e < kNumSlotsEnvio; e++) {
-                CEffect* ef = efectos[e];
-                if (!ef || !ef->on) continue;
-                activos |= 1 << e;
-                C_RutaEfecto* ruta = cancion ? cancion->DameRuta(e) : nullptr;
-                for (int j = 0; ruta && j < kNumRutas; j++) {
-                    const int t = ruta->destino[j];
-                    if (ruta->on[j] && t > e && t < kNumSlotsEnvio && efectos[t] && efectos[t]->on) rutas = true;
-                }
-            }
-            if (activos && !rutas) {
-                enviosjuntos = true;
-                bool ein[kNumSlotsEnvio] = {};
-                for (int e = 0; e < kNumSlotsEnvio; e++)
-                    if ((activos >> e) & 1) ein[e] = efectos[e]->IsStereoIn();
-                // When every voice that sends feeds the same slots (the usual case: an
-                // instrument's sends), the stereo-in buses among them are summed together.
-                uint32_t comun = 0;
-                bool iguales = true;
-                int nenvian = 0;
-                for (int j = 0; j < nsuenan; j++) {
-                    C_CanalMixer* v = vozde[j];
-                    const uint32_t m = v->muteinstr ? 0u : v->mascaraenvios & static_cast<uint32_t>(activos);
-                    if (!m) continue;
-                    if (nenvian++ == 0) comun = m;
-                    else if (m != comun) iguales = false;
-                }
-                uint32_t juntos = 0;
-                if (iguales && nenvian > 0) {
-                    float* busj[kNumSlotsEnvio];
-                    int nb = 0;
-                    for (int e = 0; e < kNumSlotsEnvio; e++) {
-                        if (!((comun >> e) & 1) || !ein[e]) continue;
-                        juntos |= 1u << e;
-                        busj[nb++] = buses[e] + desp / 2;
-                        senalenvio[e] = true;
-                    }
-                    if (nb > 0) {
-                        const float* src[kNumVoces + kNumVocesVirtuales];
-                        float niveles[(kNumVoces + kNumVocesVirtuales) * kNumSlotsEnvio];
-                        int nv = 0;
-                        for (int j = 0; j < nsuenan; j++) {
-                            C_CanalMixer* v = vozde[j];
-                            if (v->muteinstr || !(v->mascaraenvios & static_cast<uint32_t>(activos))) continue;
-                            int b = 0;
-                            for (int e = 0; e < kNumSlotsEnvio; e++)
-                                if ((juntos >> e) & 1) niveles[nv * nb + b++] = v->nivelesenvio[e] / kEscala;
-                            src[nv++] = bufferde[j];
-                        }
-                        EnviosTodosSegun(nb, busj, src, niveles, nv, chunk);
-                    }
-                }
-                for (int j = 0; j < nsuenan; j++) {
-                    C_CanalMixer* v = vozde[j];
-                    if (v->muteinstr) continue;
-                    const uint32_t envios = v->mascaraenvios & static_cast<uint32_t>(activos) & ~juntos;
-                    for (int e = 0; envios >> e; e++) {
-                        if (!((envios >> e) & 1)) continue;
-                        const float f = v->nivelesenvio[e] / kEscala;
-                        AEnvio(buses[e] + desp / 2, bufferde[j], chunk, f, f, ein[e], senalenvio[e]);
-                    }
+        if (enviosjuntos) {
+            for (int j = 0; j < nsuenan; j++) {
+                C_CanalMixer* v = vozde[j];
+                if (v->muteinstr) continue;
+                const uint32_t envios = v->mascaraenvios & static_cast<uint32_t>(activos) & ~juntos;
+                for (int e = 0; envios >> e; e++) {
+                    if (!((envios >> e) & 1)) continue;
+                    const float f = v->nivelesenvio[e] / kEscala;
+                    AEnvio(buses[e] + desp / 2, bufferde[j], chunk, f, f, ein[e], senalenvio[e]);
                 }
             }
         }

@@ -1303,18 +1303,22 @@ TEST_F(MixerTest, EffectSlotsReceiveSendsAndReturnToTheMaster) {
 
 // Each bus is the sum of its voices' values times their levels, added in voice order, both when
 // every voice feeds the same slots and when each feeds its own; stereo-in and mono-in slots
-// side by side, and an odd frame count that leaves a last frame on its own.
+// side by side, more voices than one cache-sized group of them, and an odd frame count that
+// leaves a last frame on its own.
 TEST_F(MixerTest, SendsAddTheVoicesInVoiceOrderIntoEachBus) {
-    constexpr int kVoces = 5, kFrames = 7;
+    constexpr int kVoces = 19, kFrames = 7;
     const int slots[] = {1, 3, 5};
     const bool estereo[] = {true, true, false};
     const struct {
         const char* nombre;
         uint32_t mascaras[kVoces];
     } casos[] = {
-        {"same slots", {0x2A, 0x2A, 0x2A, 0x2A, 0x2A}},
-        {"own slots", {0x2A, 0x02, 0x28, 0x2A, 0x08}},
-        {"one voice", {0x2A, 0, 0, 0, 0}},
+        {"same slots", {0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A,
+                        0x2A, 0x2A, 0x2A, 0x2A}},
+        {"own slots", {0x2A, 0x02, 0x28, 0x2A, 0x08, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A,
+                       0x2A, 0x2A, 0x02}},
+        {"silent first voices", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2A, 0, 0x2A, 0x2A, 0, 0, 0, 0, 0, 0x2A}},
+        {"one voice", {0x2A}},
     };
     std::vector<std::unique_ptr<Muestra>> muestras;
     for (int ch = 0; ch < kVoces; ch++) {
