@@ -74,8 +74,16 @@ void Picos(const float* b, int n, float& picoi, float& picod) {
     int f = 0;
 #if defined(__SSE2__)
     const __m128 sinsigno = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    __m128 m = _mm_setzero_ps();
+    // Four maxima side by side, so that each waits on its own previous value only.
+    __m128 m = _mm_setzero_ps(), m1 = m, m2 = m, m3 = m;
+    for (; f + 8 <= n; f += 8) {
+        m = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(b + 2 * f), sinsigno), m);
+        m1 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(b + 2 * f + 4), sinsigno), m1);
+        m2 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(b + 2 * f + 8), sinsigno), m2);
+        m3 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(b + 2 * f + 12), sinsigno), m3);
+    }
     for (; f + 2 <= n; f += 2) m = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(b + 2 * f), sinsigno), m);
+    m = _mm_max_ps(_mm_max_ps(m, m1), _mm_max_ps(m2, m3));
     alignas(16) float t[4];
     _mm_store_ps(t, m);
     picoi = std::max(t[0], t[2]);
@@ -186,6 +194,7 @@ inline void Tramo(const float* base, int64_t idx, uint64_t fr, uint64_t paso, fl
         }
     } else if (INTERP == INTERPOLACION_LINEAL && F == 2) {
         // Two frames at a time, both sides of each in one vector.
+        __m128 g2 = _mm_set_ps(ld, li, ld, li);
         for (; k + 2 <= n; k += 2) {
             const uint64_t a0 = acc, a1 = acc + paso;
             const int64_t s0 = static_cast<int64_t>(a0 >> kBitsFraccion) * 2;
@@ -198,20 +207,19 @@ inline void Tramo(const float* base, int64_t idx, uint64_t fr, uint64_t paso, fl
                                        _mm_load_ss(&ListaFlot[(a1 & kMascaraFraccion) >> 8]));
             t = _mm_unpacklo_ps(t, t);
             const __m128 lr = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(uno, t), cerca), _mm_mul_ps(t, lejos));
-            alignas(16) float gs[4];
             if (RAMPA) {
+                alignas(16) float gs[4];
                 li += ri;
                 ld += rd;
-            }
-            gs[0] = li;
-            gs[1] = ld;
-            if (RAMPA) {
+                gs[0] = li;
+                gs[1] = ld;
                 li += ri;
                 ld += rd;
+                gs[2] = li;
+                gs[3] = ld;
+                g2 = _mm_load_ps(gs);
             }
-            gs[2] = li;
-            gs[3] = ld;
-            _mm_storeu_ps(out + 2 * k, _mm_mul_ps(lr, _mm_load_ps(gs)));
+            _mm_storeu_ps(out + 2 * k, _mm_mul_ps(lr, g2));
             acc += paso * 2;
         }
     } else if (INTERP == INTERPOLACION_CUBICA && F == 1) {
@@ -254,6 +262,7 @@ inline void Tramo(const float* base, int64_t idx, uint64_t fr, uint64_t paso, fl
     } else if (INTERP == INTERPOLACION_CUBICA && F == 2) {
         // Both sides of two frames in one vector, each frame's weights spread over its two
         // lanes, the products added in the scalar order.
+        __m128 g2 = _mm_set_ps(ld, li, ld, li);
         for (; k + 2 <= n; k += 2) {
             const uint64_t a0 = acc, a1 = acc + paso;
             const int64_t s0 = static_cast<int64_t>(a0 >> kBitsFraccion) * 2;
@@ -268,20 +277,19 @@ inline void Tramo(const float* base, int64_t idx, uint64_t fr, uint64_t paso, fl
             lr = _mm_add_ps(lr, _mm_mul_ps(_mm_unpackhi_ps(ab, ab), DosPares(q0, q1)));
             lr = _mm_add_ps(lr, _mm_mul_ps(_mm_unpacklo_ps(cd, cd), DosPares(q0 + d, q1 + d)));
             lr = _mm_add_ps(lr, _mm_mul_ps(_mm_unpackhi_ps(cd, cd), DosPares(q0 + 2 * d, q1 + 2 * d)));
-            alignas(16) float gs[4];
             if (RAMPA) {
+                alignas(16) float gs[4];
                 li += ri;
                 ld += rd;
-            }
-            gs[0] = li;
-            gs[1] = ld;
-            if (RAMPA) {
+                gs[0] = li;
+                gs[1] = ld;
                 li += ri;
                 ld += rd;
+                gs[2] = li;
+                gs[3] = ld;
+                g2 = _mm_load_ps(gs);
             }
-            gs[2] = li;
-            gs[3] = ld;
-            _mm_storeu_ps(out + 2 * k, _mm_mul_ps(lr, _mm_load_ps(gs)));
+            _mm_storeu_ps(out + 2 * k, _mm_mul_ps(lr, g2));
             acc += paso * 2;
         }
         for (; k < n; k++) {
