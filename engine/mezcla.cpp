@@ -269,14 +269,30 @@ inline void Tramo(const float* base, int64_t idx, uint64_t fr, uint64_t paso, fl
             const int64_t s1 = static_cast<int64_t>(a1 >> kBitsFraccion) * 2;
             const float* q0 = ATRAS ? p0 - s0 : p0 + s0;
             const float* q1 = ATRAS ? p0 - s1 : p0 + s1;
-            const int d = ATRAS ? -2 : 2;
+            // The eight values under a frame's four taps are two loads; each is multiplied by
+            // its taps' weights (first tap in the low half), and the halves are then added in
+            // the scalar order: first + second, + third, + fourth.
             const __m128 w0 = _mm_loadu_ps(spline[(a0 & kMascaraFraccion) >> 8]);
             const __m128 w1 = _mm_loadu_ps(spline[(a1 & kMascaraFraccion) >> 8]);
-            const __m128 ab = _mm_unpacklo_ps(w0, w1), cd = _mm_unpackhi_ps(w0, w1);
-            __m128 lr = _mm_mul_ps(_mm_unpacklo_ps(ab, ab), DosPares(q0 - d, q1 - d));
-            lr = _mm_add_ps(lr, _mm_mul_ps(_mm_unpackhi_ps(ab, ab), DosPares(q0, q1)));
-            lr = _mm_add_ps(lr, _mm_mul_ps(_mm_unpacklo_ps(cd, cd), DosPares(q0 + d, q1 + d)));
-            lr = _mm_add_ps(lr, _mm_mul_ps(_mm_unpackhi_ps(cd, cd), DosPares(q0 + 2 * d, q1 + 2 * d)));
+            __m128 c0, f0, c1, f1;  // taps 1-2 and 3-4 of each frame
+            if (ATRAS) {
+                c0 = _mm_loadu_ps(q0), f0 = _mm_loadu_ps(q0 - 4);
+                c1 = _mm_loadu_ps(q1), f1 = _mm_loadu_ps(q1 - 4);
+                c0 = _mm_shuffle_ps(c0, c0, _MM_SHUFFLE(1, 0, 3, 2));
+                f0 = _mm_shuffle_ps(f0, f0, _MM_SHUFFLE(1, 0, 3, 2));
+                c1 = _mm_shuffle_ps(c1, c1, _MM_SHUFFLE(1, 0, 3, 2));
+                f1 = _mm_shuffle_ps(f1, f1, _MM_SHUFFLE(1, 0, 3, 2));
+            } else {
+                c0 = _mm_loadu_ps(q0 - 2), f0 = _mm_loadu_ps(q0 + 2);
+                c1 = _mm_loadu_ps(q1 - 2), f1 = _mm_loadu_ps(q1 + 2);
+            }
+            const __m128 pc0 = _mm_mul_ps(c0, _mm_unpacklo_ps(w0, w0));
+            const __m128 pf0 = _mm_mul_ps(f0, _mm_unpackhi_ps(w0, w0));
+            const __m128 pc1 = _mm_mul_ps(c1, _mm_unpacklo_ps(w1, w1));
+            const __m128 pf1 = _mm_mul_ps(f1, _mm_unpackhi_ps(w1, w1));
+            __m128 lr = _mm_add_ps(_mm_movelh_ps(pc0, pc1), _mm_movehl_ps(pc1, pc0));
+            lr = _mm_add_ps(lr, _mm_movelh_ps(pf0, pf1));
+            lr = _mm_add_ps(lr, _mm_movehl_ps(pf1, pf0));
             if (RAMPA) {
                 alignas(16) float gs[4];
                 li += ri;
