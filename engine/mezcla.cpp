@@ -566,6 +566,42 @@ void EnviosTodosSegun(int nb, float* const* bus, const float* const* src, const 
     }
 }
 
+// dst (+)= each of nv voices' pairs times its gains (ganancias[2 j] left, [2 j + 1] right),
+// the voices added one after another in order, as APares voice after voice would. Eight frames
+// at a time held in registers while the voices go by: four sums in flight instead of the
+// block going back and forth to memory for every voice.
+void SumaVoces(float* dst, const float* const* src, const float* ganancias, int nv, int frames) {
+    if (nv <= 0) return;
+    int f = 0;
+#if defined(__SSE2__)
+    alignas(16) float g[kNumVoces + kNumVocesVirtuales][4];
+    for (int j = 0; j < nv; j++)
+        for (int k = 0; k < 4; k++) g[j][k] = ganancias[2 * j + (k & 1)];
+    for (; f + 8 <= frames; f += 8) {
+        float* d = dst + 2 * f;
+        __m128 a0 = _mm_loadu_ps(d), a1 = _mm_loadu_ps(d + 4), a2 = _mm_loadu_ps(d + 8), a3 = _mm_loadu_ps(d + 12);
+        for (int j = 0; j < nv; j++) {
+            const float* x = src[j] + 2 * f;
+            const __m128 gj = _mm_load_ps(g[j]);
+            a0 = _mm_add_ps(a0, _mm_mul_ps(_mm_loadu_ps(x), gj));
+            a1 = _mm_add_ps(a1, _mm_mul_ps(_mm_loadu_ps(x + 4), gj));
+            a2 = _mm_add_ps(a2, _mm_mul_ps(_mm_loadu_ps(x + 8), gj));
+            a3 = _mm_add_ps(a3, _mm_mul_ps(_mm_loadu_ps(x + 12), gj));
+        }
+        _mm_storeu_ps(d, a0);
+        _mm_storeu_ps(d + 4, a1);
+        _mm_storeu_ps(d + 8, a2);
+        _mm_storeu_ps(d + 12, a3);
+    }
+#endif
+    for (; f < frames; f++)
+        for (int k = 0; k < 2; k++) {
+            float a = dst[2 * f + k];
+            for (int j = 0; j < nv; j++) a = a + src[j][2 * f + k] * ganancias[2 * j + k];
+            dst[2 * f + k] = a;
+        }
+}
+
 // Adds interleaved pairs with a gain per side; the first contribution writes.
 void APares(float* dst, const float* src, int frames, float fi, float fd, bool& senal) {
     if (senal)
@@ -1001,10 +1037,19 @@ bool C_Mixer::Mezcla(int frames) {
         ZonaInicio(4);
         float* m = BUFFER_MEZCLA + desp;
         bool hay = true;  // the master block is cleared, so every contribution adds
-        for (int j = 0; j < nsuenan; j++) {
-            C_CanalMixer* v = vozde[j];
-            if (!v->waveout || v->muteinstr) continue;
-            APares(m, bufferde[j], chunk, v->gain1, v->gain2, hay);
+        {
+            const float* src[kNumVoces + kNumVocesVirtuales];
+            float ganancias[2 * (kNumVoces + kNumVocesVirtuales)];
+            int nv = 0;
+            for (int j = 0; j < nsuenan; j++) {
+                C_CanalMixer* v = vozde[j];
+                if (!v->waveout || v->muteinstr) continue;
+                src[nv] = bufferde[j];
+                ganancias[2 * nv] = v->gain1;
+                ganancias[2 * nv + 1] = v->gain2;
+                nv++;
+            }
+            SumaVoces(m, src, ganancias, nv, chunk);
         }
         for (int s = 0; s < numsynths; s++) {
             CSynth* sy = synths[s];
