@@ -512,9 +512,10 @@ inline void Guarda4(float* const* p, int f, V x) {
 }
 inline V Junta(const float* x) { return {_mm_set_ps(x[3], x[2], x[1], x[0])}; }
 inline void Separa(V a, float* x) { _mm_storeu_ps(x, a.v); }
-// Frame f of two interleaved pairs: a's left and right, then b's.
+// Frame f of two interleaved pairs: a's left and right, then b's (each pair read as a 64-bit
+// integer, which may sit at any float, not as a double, which must be aligned).
 inline V CargaPares(const float* a, const float* b, int f) {
-    const __m128 lo = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(a + 2 * f)));
+    const __m128 lo = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + 2 * f)));
     return {_mm_loadh_pi(lo, reinterpret_cast<const __m64*>(b + 2 * f))};
 }
 inline void GuardaPares(float* a, float* b, int f, V x) {

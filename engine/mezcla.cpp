@@ -152,9 +152,11 @@ inline void Tramo(const float* base, int64_t idx, uint64_t fr, uint64_t paso, fl
     float li = gi, ld = gd;
     uint32_t k = 0;
 #if defined(__SSE2__)
-    auto Par = [](const float* x) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(x))); };
+    // Pairs of floats start at any float: they are read as 64-bit integers, which may sit
+    // anywhere, rather than as doubles, which must be aligned.
+    auto Par = [](const float* x) { return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(x))); };
     auto DosPares = [](const float* x, const float* y) {
-        return _mm_loadh_pi(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(x))),
+        return _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(x))),
                             reinterpret_cast<const __m64*>(y));
     };
     const __m128 uno = _mm_set1_ps(1.0f);
