@@ -769,7 +769,7 @@ bool C_Mixer::Mezcla(int frames) {
         // The voices go in groups small enough for their values to stay in cache from the
         // render through the filters to the sends; each voice's work depends on no other voice,
         // and every sum over voices still adds them in voice order.
-        constexpr int kVocesGrupo = 8;
+        constexpr int kVocesGrupo = 16;
         int nsuenan = 0, nsuenancanal = 0;
         for (int c0 = 0; c0 < ncand; c0 += kVocesGrupo) {
             const int j0 = nsuenan;
@@ -808,25 +808,32 @@ bool C_Mixer::Mezcla(int frames) {
                 // one kind run side by side; each side's filter is independent of the others.
                 C_FiltroCanal* filtros[2 * kVocesGrupo];
                 float* datos[2 * kVocesGrupo];
+                int lotes[2 * kVocesGrupo];
                 int nf = 0;
+                uint32_t hay = 0;  // the kinds present
                 for (int j = j0; j < nsuenan; j++) {
                     const int k = suenan[j];
                     C_CanalMixer* v = vozde[j];
                     if (filtraizq[k] && v->filtroizq) {
                         filtros[nf] = v->filtroizq;
+                        lotes[nf] = filtros[nf]->Lote();
+                        hay |= 1u << std::clamp(lotes[nf], 0, 31);
                         datos[nf++] = bufferde[j];
                     }
                     if (filtrader[k] && v->filtroder) {
                         filtros[nf] = v->filtroder;
+                        lotes[nf] = filtros[nf]->Lote();
+                        hay |= 1u << std::clamp(lotes[nf], 0, 31);
                         datos[nf++] = bufferde[j] + 1;
                     }
                 }
                 C_FiltroCanal* grupo[2 * kVocesGrupo];
                 float* datosgrupo[2 * kVocesGrupo];
                 for (int tipo = 0; tipo < kNumBancoFiltros && nf > 0; tipo++) {
+                    if (!((hay >> tipo) & 1)) continue;
                     int ng = 0;
                     for (int i = 0; i < nf; i++) {
-                        if (filtros[i]->Lote() != tipo) continue;
+                        if (lotes[i] != tipo) continue;
                         grupo[ng] = filtros[i];
                         datosgrupo[ng++] = datos[i];
                     }
