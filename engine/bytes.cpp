@@ -397,7 +397,7 @@ bool CFicheroTemporal::EscribeEn(uint64_t en, const void* datos, size_t n) {
 bool CFicheroTemporal::Termina() {
     if (!f) return false;
     if (std::fflush(f) != 0) ok = false;
-    if (ok && fsync(fileno(f)) != 0) ok = false;
+    if (ok && sincronizar && fsync(fileno(f)) != 0) ok = false;
     // mkstemp creates the file readable by its owner only: an existing file keeps its own mode
     // (and, where we may, its owner), a new one gets the usual permissions.
 #ifndef _WIN32
