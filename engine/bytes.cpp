@@ -10,6 +10,7 @@
 #include <cctype>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef _WIN32
@@ -352,6 +353,7 @@ bool CFicheroTemporal::Abre(const char* path) {
     buffer.resize(size_t(1) << 18);
     std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
     escritos = 0;
+    enviados = 0;
     ok = true;
     return true;
 }
@@ -367,6 +369,17 @@ bool CFicheroTemporal::Escribe(const void* datos, size_t n) {
     }
     if (escribir && std::fwrite(datos, 1, escribir, f) != escribir) ok = false;
     escritos += escribir;
+#if defined(__linux__)
+    // Large files (renders) start going to the disk while the rest is still being made, so
+    // that the sync before the rename has only the last piece left to wait for.
+    constexpr uint64_t kTramoDisco = uint64_t(2) << 20;
+    if (ok && escritos - enviados >= kTramoDisco) {
+        if (std::fflush(f) != 0) ok = false;
+        if (ok) sync_file_range(fileno(f), static_cast<off_t>(enviados), static_cast<off_t>(escritos - enviados),
+                                SYNC_FILE_RANGE_WRITE);
+        enviados = escritos;
+    }
+#endif
     if (!ok) Falla("The file could not be written (is the disk full?)");
     return ok;
 }
@@ -384,7 +397,7 @@ bool CFicheroTemporal::EscribeEn(uint64_t en, const void* datos, size_t n) {
 bool CFicheroTemporal::Termina() {
     if (!f) return false;
     if (std::fflush(f) != 0) ok = false;
-    if (ok && fsync(fileno(f)) != 0) ok = false;
+    if (ok && sincronizar && fsync(fileno(f)) != 0) ok = false;
     // mkstemp creates the file readable by its owner only: an existing file keeps its own mode
     // (and, where we may, its owner), a new one gets the usual permissions.
 #ifndef _WIN32

@@ -122,6 +122,11 @@ public:
     bool EscribeEn(uint64_t en, const void* datos, size_t n);
     // Flushes, syncs, closes, gives the usual permissions and renames over the target.
     bool Termina();
+    // Termina renames without waiting for the disk first: for large files that can be made
+    // again (renders), where the wait costs more than the making. The old file still stays
+    // whole until the new one is complete; the file systems that reorder a rename before the
+    // data (without the replace-by-rename ordering of ext4) could lose both on a power cut.
+    void SinSincronizar() { sincronizar = false; }
     void Descarta();
 
 private:
@@ -129,7 +134,9 @@ private:
     std::vector<char> buffer;
     std::string destino, temporal;
     uint64_t escritos = 0;
+    uint64_t enviados = 0;  // bytes whose write to the disk has been started
     bool ok = false;
+    bool sincronizar = true;
     // What the replaced file had, to give the new one.
     bool existia = false;
     uint32_t modo = 0, uid = 0, gid = 0;

@@ -512,6 +512,16 @@ inline void Guarda4(float* const* p, int f, V x) {
 }
 inline V Junta(const float* x) { return {_mm_set_ps(x[3], x[2], x[1], x[0])}; }
 inline void Separa(V a, float* x) { _mm_storeu_ps(x, a.v); }
+// Frame f of two interleaved pairs: a's left and right, then b's (each pair read as a 64-bit
+// integer, which may sit at any float, not as a double, which must be aligned).
+inline V CargaPares(const float* a, const float* b, int f) {
+    const __m128 lo = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + 2 * f)));
+    return {_mm_loadh_pi(lo, reinterpret_cast<const __m64*>(b + 2 * f))};
+}
+inline void GuardaPares(float* a, float* b, int f, V x) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(a + 2 * f), x.v);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(b + 2 * f), x.v);
+}
 #else
 struct V {
     float v[4];
@@ -525,6 +535,10 @@ inline void Guarda4(float* const* p, int f, V x) {
 }
 inline V Junta(const float* x) { return {{x[0], x[1], x[2], x[3]}}; }
 inline void Separa(V a, float* x) { std::memcpy(x, a.v, sizeof a.v); }
+inline V CargaPares(const float* a, const float* b, int f) { return {{a[2 * f], a[2 * f + 1], b[2 * f], b[2 * f + 1]}}; }
+inline void GuardaPares(float* a, float* b, int f, V x) {
+    a[2 * f] = x.v[0], a[2 * f + 1] = x.v[1], b[2 * f] = x.v[2], b[2 * f + 1] = x.v[3];
+}
 #endif
 
 }  // namespace
@@ -726,9 +740,76 @@ void Corre8(C_FiltroCanal* const* filtros, float* const* datos, int n, int frame
     }
 }
 
+// Up to 2 NV voices whose two sides both run a filter of kind K: filtros[2 i] and
+// filtros[2 i + 1] filter the left and right values of pares[i]. Both sides of two voices
+// share a vector, so a frame of each vector is two loads and two stores instead of a gather and
+// a scatter of four, and NV vectors are in flight while each recursion waits on its previous
+// value. A pair without filters of its own repeats the first one; every vector is loaded
+// before any is stored, so the repeat computes and stores the same values.
+template <class K, int NV>
+void CorrePares(C_FiltroCanal* const* filtros, float* const* pares, int np, int frames) {
+    constexpr int NL = 4 * NV;
+    float* d[2 * NV];
+    float c[K::NC][NL] = {}, e[K::NE][NL] = {};
+    for (int i = 0; i < 2 * NV; i++) {
+        const int o = i < np ? i : 0;
+        d[i] = pares[o];
+        for (int lado = 0; lado < 2; lado++) {
+            float ci[K::NC], ei[K::NE];
+            K::Toma(filtros[2 * o + lado], ci, ei);
+            for (int j = 0; j < K::NC; j++) c[j][2 * i + lado] = ci[j];
+            for (int j = 0; j < K::NE; j++) e[j][2 * i + lado] = ei[j];
+        }
+    }
+    V cv[NV][K::NC], ev[NV][K::NE];
+    for (int v = 0; v < NV; v++) {
+        for (int j = 0; j < K::NC; j++) cv[v][j] = Junta(c[j] + 4 * v);
+        for (int j = 0; j < K::NE; j++) ev[v][j] = Junta(e[j] + 4 * v);
+    }
+    for (int f = 0; f < frames; f++) {
+        V x[NV];
+        for (int v = 0; v < NV; v++) x[v] = CargaPares(d[2 * v], d[2 * v + 1], f);
+        for (int v = 0; v < NV; v++) x[v] = K::Paso(x[v], cv[v], ev[v]);
+        for (int v = 0; v < NV; v++) GuardaPares(d[2 * v], d[2 * v + 1], f, x[v]);
+    }
+    for (int v = 0; v < NV; v++)
+        for (int j = 0; j < K::NE; j++) Separa(ev[v][j], e[j] + 4 * v);
+    for (int i = 0; i < np; i++)
+        for (int lado = 0; lado < 2; lado++) {
+            float ei[K::NE];
+            for (int j = 0; j < K::NE; j++) ei[j] = e[j][2 * i + lado];
+            K::Pon(filtros[2 * i + lado], ei);
+        }
+}
+
 template <class K>
 void Corre(C_FiltroCanal* const* filtros, float* const* datos, int n, int frames) {
-    for (int i = 0; i < n; i += 8) Corre8<K>(filtros + i, datos + i, std::min(8, n - i), frames);
+    // Fewer vectors in flight for the kinds with more state, which would not stay in registers.
+    constexpr int NV = K::NE <= 2 ? 4 : 2;
+    constexpr int kTanda = 256;
+    for (int base = 0; base < n; base += kTanda) {
+        const int m = std::min(kTanda, n - base);
+        // The two sides of a voice come one after the other: those go as pairs, the rest alone.
+        C_FiltroCanal* fp[kTanda];
+        float* dp[kTanda / 2];
+        C_FiltroCanal* fs[kTanda];
+        float* ds[kTanda];
+        int np = 0, ns = 0;
+        for (int i = base; i < base + m;) {
+            if (i + 1 < base + m && datos[i + 1] == datos[i] + 1) {
+                fp[2 * np] = filtros[i];
+                fp[2 * np + 1] = filtros[i + 1];
+                dp[np++] = datos[i];
+                i += 2;
+            } else {
+                fs[ns] = filtros[i];
+                ds[ns++] = datos[i];
+                i++;
+            }
+        }
+        for (int i = 0; i < np; i += 2 * NV) CorrePares<K, NV>(fp + 2 * i, dp + i, std::min(2 * NV, np - i), frames);
+        for (int i = 0; i < ns; i += 8) Corre8<K>(fs + i, ds + i, std::min(8, ns - i), frames);
+    }
 }
 
 }  // namespace

@@ -46,6 +46,21 @@ bool NoFinito(const float* p, int n, int paso) {
     // every term is 0 or NaN.
     float s[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     int i = 0;
+#if defined(__SSE2__)
+    if (paso == 1) {
+        const __m128 cero = _mm_setzero_ps();
+        __m128 a = cero, b = cero, c = cero, d = cero;
+        for (; i + 16 <= n; i += 16) {
+            a = _mm_add_ps(a, _mm_mul_ps(_mm_loadu_ps(p + i), cero));
+            b = _mm_add_ps(b, _mm_mul_ps(_mm_loadu_ps(p + i + 4), cero));
+            c = _mm_add_ps(c, _mm_mul_ps(_mm_loadu_ps(p + i + 8), cero));
+            d = _mm_add_ps(d, _mm_mul_ps(_mm_loadu_ps(p + i + 12), cero));
+        }
+        alignas(16) float t[4];
+        _mm_store_ps(t, _mm_add_ps(_mm_add_ps(a, b), _mm_add_ps(c, d)));
+        for (int j = 0; j < 4; j++) s[j] = t[j];
+    }
+#endif
     for (; i + 4 <= n; i += 4)
         for (int j = 0; j < 4; j++) s[j] += p[(i + j) * paso] * 0.0f;
     for (; i < n; i++) s[0] += p[i * paso] * 0.0f;
@@ -59,8 +74,16 @@ void Picos(const float* b, int n, float& picoi, float& picod) {
     int f = 0;
 #if defined(__SSE2__)
     const __m128 sinsigno = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    __m128 m = _mm_setzero_ps();
+    // Four maxima side by side, so that each waits on its own previous value only.
+    __m128 m = _mm_setzero_ps(), m1 = m, m2 = m, m3 = m;
+    for (; f + 8 <= n; f += 8) {
+        m = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(b + 2 * f), sinsigno), m);
+        m1 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(b + 2 * f + 4), sinsigno), m1);
+        m2 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(b + 2 * f + 8), sinsigno), m2);
+        m3 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(b + 2 * f + 12), sinsigno), m3);
+    }
     for (; f + 2 <= n; f += 2) m = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(b + 2 * f), sinsigno), m);
+    m = _mm_max_ps(_mm_max_ps(m, m1), _mm_max_ps(m2, m3));
     alignas(16) float t[4];
     _mm_store_ps(t, m);
     picoi = std::max(t[0], t[2]);
@@ -129,7 +152,79 @@ inline void Tramo(const float* base, int64_t idx, uint64_t fr, uint64_t paso, fl
     float li = gi, ld = gd;
     uint32_t k = 0;
 #if defined(__SSE2__)
-    if (INTERP == INTERPOLACION_CUBICA && F == 1) {
+    // Pairs of floats start at any float: they are read as 64-bit integers, which may sit
+    // anywhere, rather than as doubles, which must be aligned.
+    auto Par = [](const float* x) { return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(x))); };
+    auto DosPares = [](const float* x, const float* y) {
+        return _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(x))),
+                            reinterpret_cast<const __m64*>(y));
+    };
+    const __m128 uno = _mm_set1_ps(1.0f);
+    if (INTERP == INTERPOLACION_LINEAL && F == 1) {
+        // Four frames at a time: each frame's two neighbours in one load, the loads transposed
+        // into the near and far values, then the scalar formula lane by lane.
+        __m128 g = _mm_set_ps(ld, li, ld, li), g2 = g;
+        for (; k + 4 <= n; k += 4) {
+            if (RAMPA) {
+                alignas(16) float gs[8];
+                for (int j = 0; j < 4; j++) {
+                    li += ri;
+                    ld += rd;
+                    gs[2 * j] = li;
+                    gs[2 * j + 1] = ld;
+                }
+                g = _mm_load_ps(gs);
+                g2 = _mm_load_ps(gs + 4);
+            }
+            alignas(16) float ts[4];
+            const float* q[4];
+            for (int j = 0; j < 4; j++) {
+                const uint64_t a = acc + paso * j;
+                const int64_t salto = static_cast<int64_t>(a >> kBitsFraccion);
+                ts[j] = ListaFlot[(a & kMascaraFraccion) >> 8];
+                q[j] = ATRAS ? p0 - salto - 1 : p0 + salto;  // backwards: p[-1], p[0]
+            }
+            const __m128 x01 = DosPares(q[0], q[1]), x23 = DosPares(q[2], q[3]);
+            const __m128 pares = _mm_shuffle_ps(x01, x23, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 impares = _mm_shuffle_ps(x01, x23, _MM_SHUFFLE(3, 1, 3, 1));
+            const __m128 cerca = ATRAS ? impares : pares, lejos = ATRAS ? pares : impares;
+            const __m128 t = _mm_load_ps(ts);
+            const __m128 l = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(uno, t), cerca), _mm_mul_ps(t, lejos));
+            _mm_storeu_ps(out + 2 * k, _mm_mul_ps(_mm_unpacklo_ps(l, l), g));
+            _mm_storeu_ps(out + 2 * k + 4, _mm_mul_ps(_mm_unpackhi_ps(l, l), g2));
+            acc += paso * 4;
+        }
+    } else if (INTERP == INTERPOLACION_LINEAL && F == 2) {
+        // Two frames at a time, both sides of each in one vector.
+        __m128 g2 = _mm_set_ps(ld, li, ld, li);
+        for (; k + 2 <= n; k += 2) {
+            const uint64_t a0 = acc, a1 = acc + paso;
+            const int64_t s0 = static_cast<int64_t>(a0 >> kBitsFraccion) * 2;
+            const int64_t s1 = static_cast<int64_t>(a1 >> kBitsFraccion) * 2;
+            const float* q0 = ATRAS ? p0 - s0 : p0 + s0;
+            const float* q1 = ATRAS ? p0 - s1 : p0 + s1;
+            const int d = ATRAS ? -2 : 2;
+            const __m128 cerca = DosPares(q0, q1), lejos = DosPares(q0 + d, q1 + d);
+            __m128 t = _mm_unpacklo_ps(_mm_load_ss(&ListaFlot[(a0 & kMascaraFraccion) >> 8]),
+                                       _mm_load_ss(&ListaFlot[(a1 & kMascaraFraccion) >> 8]));
+            t = _mm_unpacklo_ps(t, t);
+            const __m128 lr = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(uno, t), cerca), _mm_mul_ps(t, lejos));
+            if (RAMPA) {
+                alignas(16) float gs[4];
+                li += ri;
+                ld += rd;
+                gs[0] = li;
+                gs[1] = ld;
+                li += ri;
+                ld += rd;
+                gs[2] = li;
+                gs[3] = ld;
+                g2 = _mm_load_ps(gs);
+            }
+            _mm_storeu_ps(out + 2 * k, _mm_mul_ps(lr, g2));
+            acc += paso * 2;
+        }
+    } else if (INTERP == INTERPOLACION_CUBICA && F == 1) {
         // Four frames at a time: the four weighted values of each frame are multiplied in one
         // vector, the vectors transposed, and the columns added in the scalar order. A ramp's
         // gains are still stepped one frame after another.
@@ -167,13 +262,59 @@ inline void Tramo(const float* base, int64_t idx, uint64_t fr, uint64_t paso, fl
             acc += paso * 4;
         }
     } else if (INTERP == INTERPOLACION_CUBICA && F == 2) {
-        // Both sides of a frame in one vector, weights broadcast, added in the scalar order.
+        // Both sides of two frames in one vector, each frame's weights spread over its two
+        // lanes, the products added in the scalar order.
+        __m128 g2 = _mm_set_ps(ld, li, ld, li);
+        for (; k + 2 <= n; k += 2) {
+            const uint64_t a0 = acc, a1 = acc + paso;
+            const int64_t s0 = static_cast<int64_t>(a0 >> kBitsFraccion) * 2;
+            const int64_t s1 = static_cast<int64_t>(a1 >> kBitsFraccion) * 2;
+            const float* q0 = ATRAS ? p0 - s0 : p0 + s0;
+            const float* q1 = ATRAS ? p0 - s1 : p0 + s1;
+            // The eight values under a frame's four taps are two loads; each is multiplied by
+            // its taps' weights (first tap in the low half), and the halves are then added in
+            // the scalar order: first + second, + third, + fourth.
+            const __m128 w0 = _mm_loadu_ps(spline[(a0 & kMascaraFraccion) >> 8]);
+            const __m128 w1 = _mm_loadu_ps(spline[(a1 & kMascaraFraccion) >> 8]);
+            __m128 c0, f0, c1, f1;  // taps 1-2 and 3-4 of each frame
+            if (ATRAS) {
+                c0 = _mm_loadu_ps(q0), f0 = _mm_loadu_ps(q0 - 4);
+                c1 = _mm_loadu_ps(q1), f1 = _mm_loadu_ps(q1 - 4);
+                c0 = _mm_shuffle_ps(c0, c0, _MM_SHUFFLE(1, 0, 3, 2));
+                f0 = _mm_shuffle_ps(f0, f0, _MM_SHUFFLE(1, 0, 3, 2));
+                c1 = _mm_shuffle_ps(c1, c1, _MM_SHUFFLE(1, 0, 3, 2));
+                f1 = _mm_shuffle_ps(f1, f1, _MM_SHUFFLE(1, 0, 3, 2));
+            } else {
+                c0 = _mm_loadu_ps(q0 - 2), f0 = _mm_loadu_ps(q0 + 2);
+                c1 = _mm_loadu_ps(q1 - 2), f1 = _mm_loadu_ps(q1 + 2);
+            }
+            const __m128 pc0 = _mm_mul_ps(c0, _mm_unpacklo_ps(w0, w0));
+            const __m128 pf0 = _mm_mul_ps(f0, _mm_unpackhi_ps(w0, w0));
+            const __m128 pc1 = _mm_mul_ps(c1, _mm_unpacklo_ps(w1, w1));
+            const __m128 pf1 = _mm_mul_ps(f1, _mm_unpackhi_ps(w1, w1));
+            __m128 lr = _mm_add_ps(_mm_movelh_ps(pc0, pc1), _mm_movehl_ps(pc1, pc0));
+            lr = _mm_add_ps(lr, _mm_movelh_ps(pf0, pf1));
+            lr = _mm_add_ps(lr, _mm_movehl_ps(pf1, pf0));
+            if (RAMPA) {
+                alignas(16) float gs[4];
+                li += ri;
+                ld += rd;
+                gs[0] = li;
+                gs[1] = ld;
+                li += ri;
+                ld += rd;
+                gs[2] = li;
+                gs[3] = ld;
+                g2 = _mm_load_ps(gs);
+            }
+            _mm_storeu_ps(out + 2 * k, _mm_mul_ps(lr, g2));
+            acc += paso * 2;
+        }
         for (; k < n; k++) {
             const int64_t salto = static_cast<int64_t>(acc >> kBitsFraccion) * 2;
             const float* p = ATRAS ? p0 - salto : p0 + salto;
             const int d = ATRAS ? -2 : 2;
             const __m128 w = _mm_loadu_ps(spline[(acc & kMascaraFraccion) >> 8]);
-            auto Par = [](const float* x) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(x))); };
             __m128 lr = _mm_mul_ps(_mm_shuffle_ps(w, w, _MM_SHUFFLE(0, 0, 0, 0)), Par(p - d));
             lr = _mm_add_ps(lr, _mm_mul_ps(_mm_shuffle_ps(w, w, _MM_SHUFFLE(1, 1, 1, 1)), Par(p)));
             lr = _mm_add_ps(lr, _mm_mul_ps(_mm_shuffle_ps(w, w, _MM_SHUFFLE(2, 2, 2, 2)), Par(p + d)));
@@ -377,6 +518,92 @@ void AEnvio(float* bus, const float* src, int frames, float fi, float fd, bool e
     senal = true;
 }
 
+// Sends of nv voices into NB stereo-in buses where every voice feeds every bus: bus b gets the
+// sum, in voice order, of each voice's pairs times its level niveles[j * NB + b], added to what
+// the bus holds (suma) or with the first voice written, as AEnvio voice after voice would. Two frames at a time
+// with all the buses held in registers while the voices go by, so that each voice's values are
+// read once instead of once a bus, and no bus goes back and forth to memory for every voice.
+template <int NB>
+void EnviosTodos(float* const* bus, const float* const* src, const float* niveles, int nv, int frames, bool suma) {
+    int f = 0;
+#if defined(__SSE2__)
+    alignas(16) float g[kNumVoces + kNumVocesVirtuales][NB][4];  // each level in every lane
+    for (int j = 0; j < nv; j++)
+        for (int b = 0; b < NB; b++)
+            for (int k = 0; k < 4; k++) g[j][b][k] = niveles[j * NB + b];
+    for (; f + 2 <= frames; f += 2) {
+        __m128 acc[NB];
+        const __m128 x0 = _mm_loadu_ps(src[0] + 2 * f);
+        for (int b = 0; b < NB; b++) {
+            const __m128 y = _mm_mul_ps(x0, _mm_load_ps(g[0][b]));
+            acc[b] = suma ? _mm_add_ps(_mm_loadu_ps(bus[b] + 2 * f), y) : y;
+        }
+        for (int j = 1; j < nv; j++) {
+            const __m128 x = _mm_loadu_ps(src[j] + 2 * f);
+            for (int b = 0; b < NB; b++) acc[b] = _mm_add_ps(acc[b], _mm_mul_ps(x, _mm_load_ps(g[j][b])));
+        }
+        for (int b = 0; b < NB; b++) _mm_storeu_ps(bus[b] + 2 * f, acc[b]);
+    }
+#endif
+    for (; f < frames; f++)
+        for (int b = 0; b < NB; b++)
+            for (int k = 0; k < 2; k++) {
+                float a = suma ? bus[b][2 * f + k] + src[0][2 * f + k] * niveles[b] : src[0][2 * f + k] * niveles[b];
+                for (int j = 1; j < nv; j++) a = a + src[j][2 * f + k] * niveles[j * NB + b];
+                bus[b][2 * f + k] = a;
+            }
+}
+
+void EnviosTodosSegun(int nb, float* const* bus, const float* const* src, const float* niveles, int nv, int frames,
+                      bool suma) {
+    switch (nb) {
+        case 1: EnviosTodos<1>(bus, src, niveles, nv, frames, suma); break;
+        case 2: EnviosTodos<2>(bus, src, niveles, nv, frames, suma); break;
+        case 3: EnviosTodos<3>(bus, src, niveles, nv, frames, suma); break;
+        case 4: EnviosTodos<4>(bus, src, niveles, nv, frames, suma); break;
+        case 5: EnviosTodos<5>(bus, src, niveles, nv, frames, suma); break;
+        case 6: EnviosTodos<6>(bus, src, niveles, nv, frames, suma); break;
+        case 7: EnviosTodos<7>(bus, src, niveles, nv, frames, suma); break;
+        default: EnviosTodos<8>(bus, src, niveles, nv, frames, suma); break;
+    }
+}
+
+// dst (+)= each of nv voices' pairs times its gains (ganancias[2 j] left, [2 j + 1] right),
+// the voices added one after another in order, as APares voice after voice would. Eight frames
+// at a time held in registers while the voices go by: four sums in flight instead of the
+// block going back and forth to memory for every voice.
+void SumaVoces(float* dst, const float* const* src, const float* ganancias, int nv, int frames) {
+    if (nv <= 0) return;
+    int f = 0;
+#if defined(__SSE2__)
+    alignas(16) float g[kNumVoces + kNumVocesVirtuales][4];
+    for (int j = 0; j < nv; j++)
+        for (int k = 0; k < 4; k++) g[j][k] = ganancias[2 * j + (k & 1)];
+    for (; f + 8 <= frames; f += 8) {
+        float* d = dst + 2 * f;
+        __m128 a0 = _mm_loadu_ps(d), a1 = _mm_loadu_ps(d + 4), a2 = _mm_loadu_ps(d + 8), a3 = _mm_loadu_ps(d + 12);
+        for (int j = 0; j < nv; j++) {
+            const float* x = src[j] + 2 * f;
+            const __m128 gj = _mm_load_ps(g[j]);
+            a0 = _mm_add_ps(a0, _mm_mul_ps(_mm_loadu_ps(x), gj));
+            a1 = _mm_add_ps(a1, _mm_mul_ps(_mm_loadu_ps(x + 4), gj));
+            a2 = _mm_add_ps(a2, _mm_mul_ps(_mm_loadu_ps(x + 8), gj));
+            a3 = _mm_add_ps(a3, _mm_mul_ps(_mm_loadu_ps(x + 12), gj));
+        }
+        _mm_storeu_ps(d, a0);
+        _mm_storeu_ps(d + 4, a1);
+        _mm_storeu_ps(d + 8, a2);
+        _mm_storeu_ps(d + 12, a3);
+    }
+#endif
+    for (; f < frames; f++)
+        for (int k = 0; k < 2; k++) {
+            float a = dst[2 * f + k];
+            for (int j = 0; j < nv; j++) a = a + src[j][2 * f + k] * ganancias[2 * j + k];
+            dst[2 * f + k] = a;
+        }
+}
+
 // Adds interleaved pairs with a gain per side; the first contribution writes.
 void APares(float* dst, const float* src, int frames, float fi, float fd, bool& senal) {
     if (senal)
@@ -429,8 +656,6 @@ bool C_Mixer::Mezcla(int frames) {
     int desp = 0;  // float offset of the chunk in the block
     int quedan = frames;
 
-    bool sonando[kNumVoces];
-    bool sonandov[kNumVocesVirtuales];
     bool filtraizq[kNumVoces + kNumVocesVirtuales];
     bool filtrader[kNumVoces + kNumVocesVirtuales];
     // The voices that sound in this chunk, channel voices first, each side in voice order (the
@@ -460,105 +685,208 @@ bool C_Mixer::Mezcla(int frames) {
         int chunk = spt > hecho ? spt - hecho : spt;
         chunk = std::min(chunk, quedan);
 
-        // Voices.
-        int nsuenan = 0, nsuenancanal = 0;
+        // Which effect slots take sends, and whether the voices' sends can go voice by voice.
+        // When no route can feed a slot, the voices' sends are added voice by voice (each bus
+        // still sums the voices in the same order) while the voice's values are in cache; a
+        // route writes over a later slot's bus, so with routes they go slot by slot.
+        int activos = 0;
+        bool enviosjuntos = false;
+        bool senalenvio[kNumSlotsEnvio] = {};
+        bool ein[kNumSlotsEnvio] = {};
+        {
+            bool rutas = false;
+            for (int e = 0; e < kNumSlotsEnvio; e++) {
+                CEffect* ef = efectos[e];
+                if (!ef || !ef->on) continue;
+                activos |= 1 << e;
+                C_RutaEfecto* ruta = cancion ? cancion->DameRuta(e) : nullptr;
+                for (int j = 0; ruta && j < kNumRutas; j++) {
+                    const int t = ruta->destino[j];
+                    if (ruta->on[j] && t > e && t < kNumSlotsEnvio && efectos[t] && efectos[t]->on) rutas = true;
+                }
+            }
+            enviosjuntos = activos && !rutas;
+            for (int e = 0; e < kNumSlotsEnvio; e++)
+                if ((activos >> e) & 1) ein[e] = efectos[e]->IsStereoIn();
+        }
+
+        // The voices that may sound, channel voices first, each in voice order.
+        C_CanalMixer* candidata[kNumVoces + kNumVocesVirtuales];
+        float* buffercand[kNumVoces + kNumVocesVirtuales];
+        int kcand[kNumVoces + kNumVocesVirtuales];
+        int ncand = 0;
         for (int i = 0; i < kNumVoces; i++) {
-            sonando[i] = false;
             C_CanalMixer* v = i < numcanales ? canales[i] : nullptr;
             if (!v) continue;
             if (!v->activo && v->rampasalida <= 0) {
                 v->rampasalida = 0;  // what the voice renderer does for a silent voice
                 continue;
             }
-            bool rampa = false;
-            ActualizaCanal(BUFFERMIXERTEMPORAL[i] + desp, v, static_cast<uint32_t>(chunk), &rampa);
-            sonando[i] = v->activo || rampa;
-            if (sonando[i]) {
-                vozde[nsuenan] = v;
-                bufferde[nsuenan] = BUFFERMIXERTEMPORAL[i] + desp;
-                suenan[nsuenan++] = i;
-            }
+            candidata[ncand] = v;
+            buffercand[ncand] = BUFFERMIXERTEMPORAL[i] + desp;
+            kcand[ncand++] = i;
         }
-        nsuenancanal = nsuenan;
         for (int i = 0; i < kNumVocesVirtuales; i++) {
-            sonandov[i] = false;
             C_CanalMixer* v = i < numcanalesvirtuales ? canalesvirtuales[i] : nullptr;
             if (!v) continue;
             if (!v->activo && v->rampasalida <= 0) {
                 v->rampasalida = 0;
                 continue;
             }
-            bool rampa = false;
-            ActualizaCanal(BUFFERMIXERTEMPORALVIRTUAL[i] + desp, v, static_cast<uint32_t>(chunk), &rampa);
-            sonandov[i] = v->activo || rampa;
-            if (sonandov[i]) {
-                vozde[nsuenan] = v;
-                bufferde[nsuenan] = BUFFERMIXERTEMPORALVIRTUAL[i] + desp;
-                suenan[nsuenan++] = kNumVoces + i;
+            candidata[ncand] = v;
+            buffercand[ncand] = BUFFERMIXERTEMPORALVIRTUAL[i] + desp;
+            kcand[ncand++] = kNumVoces + i;
+        }
+
+        // When every voice that sends feeds the same slots (the usual case: an instrument's
+        // sends), the stereo-in buses among them are summed together, group after group. A
+        // voice that turns out silent only takes itself out; the order of the rest stays.
+        uint32_t juntos = 0;
+        float* busj[kNumSlotsEnvio];
+        int nb = 0;
+        if (enviosjuntos) {
+            uint32_t comun = 0;
+            bool iguales = true;
+            int nenvian = 0;
+            for (int c = 0; c < ncand; c++) {
+                C_CanalMixer* v = candidata[c];
+                const uint32_t m = v->muteinstr ? 0u : v->mascaraenvios & static_cast<uint32_t>(activos);
+                if (!m) continue;
+                if (nenvian++ == 0) comun = m;
+                else if (m != comun) iguales = false;
+            }
+            if (iguales && nenvian > 0) {
+                for (int e = 0; e < kNumSlotsEnvio; e++) {
+                    if (!((comun >> e) & 1) || !ein[e]) continue;
+                    juntos |= 1u << e;
+                    busj[nb++] = buses[e] + desp / 2;
+                }
             }
         }
-        hecho += chunk;
+        bool juntosescritos = false;
         ZonaFin(1);
 
-        // Filter scan: a side whose peak stays within 1.0 is not worth filtering.
-        ZonaInicio(3);
-        for (int j = 0; j < nsuenan; j++) {
-            const int k = suenan[j];
-            filtraizq[k] = filtrader[k] = false;
-            C_CanalMixer* v = vozde[j];
-            if (!v->filtroon) continue;
-            float picoi, picod;
-            Picos(bufferde[j], chunk, picoi, picod);
-            filtraizq[k] = picoi > 1.0f;
-            filtrader[k] = picod > 1.0f;
-        }
-        ZonaFin(3);
+        // The voices go in groups small enough for their values to stay in cache from the
+        // render through the filters to the sends; each voice's work depends on no other voice,
+        // and every sum over voices still adds them in voice order.
+        constexpr int kVocesGrupo = 16;
+        int nsuenan = 0, nsuenancanal = 0;
+        for (int c0 = 0; c0 < ncand; c0 += kVocesGrupo) {
+            const int j0 = nsuenan;
+            ZonaInicio(1);
+            for (int c = c0; c < std::min(ncand, c0 + kVocesGrupo); c++) {
+                C_CanalMixer* v = candidata[c];
+                bool rampa = false;
+                ActualizaCanal(buffercand[c], v, static_cast<uint32_t>(chunk), &rampa);
+                const int k = kcand[c];
+                if (v->activo || rampa) {
+                    vozde[nsuenan] = v;
+                    bufferde[nsuenan] = buffercand[c];
+                    suenan[nsuenan++] = k;
+                    if (k < kNumVoces) nsuenancanal = nsuenan;
+                }
+            }
+            ZonaFin(1);
 
-        ZonaInicio(2);
-        {
-            // Every side to filter, grouped by the kind of its filter so that filters of one
-            // kind run side by side; each side's filter is independent of the others.
-            C_FiltroCanal* filtros[2 * (kNumVoces + kNumVocesVirtuales)];
-            float* datos[2 * (kNumVoces + kNumVocesVirtuales)];
-            int nf = 0;
-            for (int j = 0; j < nsuenan; j++) {
+            // Filter scan: a side whose peak stays within 1.0 is not worth filtering.
+            ZonaInicio(3);
+            for (int j = j0; j < nsuenan; j++) {
                 const int k = suenan[j];
+                filtraizq[k] = filtrader[k] = false;
                 C_CanalMixer* v = vozde[j];
-                if (filtraizq[k] && v->filtroizq) {
-                    filtros[nf] = v->filtroizq;
-                    datos[nf++] = bufferde[j];
-                }
-                if (filtrader[k] && v->filtroder) {
-                    filtros[nf] = v->filtroder;
-                    datos[nf++] = bufferde[j] + 1;
-                }
+                if (!v->filtroon) continue;
+                float picoi, picod;
+                Picos(bufferde[j], chunk, picoi, picod);
+                filtraizq[k] = picoi > 1.0f;
+                filtrader[k] = picod > 1.0f;
             }
-            C_FiltroCanal* grupo[2 * (kNumVoces + kNumVocesVirtuales)];
-            float* datosgrupo[2 * (kNumVoces + kNumVocesVirtuales)];
-            for (int tipo = 0; tipo < kNumBancoFiltros && nf > 0; tipo++) {
-                int ng = 0;
+            ZonaFin(3);
+
+            ZonaInicio(2);
+            {
+                // Every side to filter, grouped by the kind of its filter so that filters of
+                // one kind run side by side; each side's filter is independent of the others.
+                C_FiltroCanal* filtros[2 * kVocesGrupo];
+                float* datos[2 * kVocesGrupo];
+                int lotes[2 * kVocesGrupo];
+                int nf = 0;
+                uint32_t hay = 0;  // the kinds present
+                for (int j = j0; j < nsuenan; j++) {
+                    const int k = suenan[j];
+                    C_CanalMixer* v = vozde[j];
+                    if (filtraizq[k] && v->filtroizq) {
+                        filtros[nf] = v->filtroizq;
+                        lotes[nf] = filtros[nf]->Lote();
+                        hay |= 1u << std::clamp(lotes[nf], 0, 31);
+                        datos[nf++] = bufferde[j];
+                    }
+                    if (filtrader[k] && v->filtroder) {
+                        filtros[nf] = v->filtroder;
+                        lotes[nf] = filtros[nf]->Lote();
+                        hay |= 1u << std::clamp(lotes[nf], 0, 31);
+                        datos[nf++] = bufferde[j] + 1;
+                    }
+                }
+                C_FiltroCanal* grupo[2 * kVocesGrupo];
+                float* datosgrupo[2 * kVocesGrupo];
+                for (int tipo = 0; tipo < kNumBancoFiltros && nf > 0; tipo++) {
+                    if (!((hay >> tipo) & 1)) continue;
+                    int ng = 0;
+                    for (int i = 0; i < nf; i++) {
+                        if (lotes[i] != tipo) continue;
+                        grupo[ng] = filtros[i];
+                        datosgrupo[ng++] = datos[i];
+                    }
+                    if (ng == 0) continue;
+                    if (tipo == 0) {
+                        for (int i = 0; i < ng; i++) grupo[i]->Process(datosgrupo[i], chunk);
+                    } else {
+                        ProcesaLote(grupo, datosgrupo, ng, chunk);
+                    }
+                }
+                // A filter that blew up is silenced and restarted rather than heard.
                 for (int i = 0; i < nf; i++) {
-                    if (filtros[i]->Lote() != tipo) continue;
-                    grupo[ng] = filtros[i];
-                    datosgrupo[ng++] = datos[i];
-                }
-                if (ng == 0) continue;
-                if (tipo == 0) {
-                    for (int i = 0; i < ng; i++) grupo[i]->Process(datosgrupo[i], chunk);
-                } else {
-                    ProcesaLote(grupo, datosgrupo, ng, chunk);
+                    // Both sides of a voice are checked in one pass; only a failure looks at each.
+                    if (i + 1 < nf && datos[i + 1] == datos[i] + 1) {
+                        if (!NoFinito(datos[i], 2 * chunk, 1)) {
+                            i++;
+                            continue;
+                        }
+                    }
+                    if (NoFinito(datos[i], chunk, 2)) {
+                        Ceros(datos[i], chunk, 2);
+                        filtros[i]->Reset();
+                    }
                 }
             }
-            // A filter that blew up is silenced and restarted rather than heard.
-            for (int i = 0; i < nf; i++) {
-                if (NoFinito(datos[i], chunk, 2)) {
-                    Ceros(datos[i], chunk, 2);
-                    filtros[i]->Reset();
+            ZonaFin(2);
+
+            if (nb > 0) {
+                ZonaInicio(1);
+                const float* src[kVocesGrupo];
+                float niveles[kVocesGrupo * kNumSlotsEnvio];
+                int nv = 0;
+                for (int j = j0; j < nsuenan; j++) {
+                    C_CanalMixer* v = vozde[j];
+                    if (v->muteinstr || !(v->mascaraenvios & static_cast<uint32_t>(activos))) continue;
+                    int b = 0;
+                    for (int e = 0; e < kNumSlotsEnvio; e++)
+                        if ((juntos >> e) & 1) niveles[nv * nb + b++] = v->nivelesenvio[e] / kEscala;
+                    src[nv++] = bufferde[j];
                 }
+                if (nv > 0) {
+                    EnviosTodosSegun(nb, busj, src, niveles, nv, chunk, juntosescritos);
+                    juntosescritos = true;
+                }
+                ZonaFin(1);
             }
         }
+        for (int e = 0; e < kNumSlotsEnvio; e++)
+            if ((juntos >> e) & 1) senalenvio[e] = juntosescritos;
+        hecho += chunk;
 
         // Synths render their chunk.
+        ZonaInicio(2);
         numsynths = 0;
         if (cancion) {
             for (int s = 0; s < kMaxSynths; s++) {
@@ -597,38 +925,15 @@ bool C_Mixer::Mezcla(int frames) {
 
         // Effect slots 0..7: sends in, process, routes and output.
         int mascaraef = 0;
-        // When no route can feed a slot, the voices' sends are added voice by voice (each
-        // bus still sums the voices in the same order) while the voice's values are in cache;
-        // a route writes over a later slot's bus, so with routes they go slot by slot.
-        bool enviosjuntos = false;
-        bool senalenvio[kNumSlotsEnvio] = {};
-        {
-            int activos = 0;
-            bool rutas = false;
-            for (int e = 0; e < kNumSlotsEnvio; e++) {
-                CEffect* ef = efectos[e];
-                if (!ef || !ef->on) continue;
-                activos |= 1 << e;
-                C_RutaEfecto* ruta = cancion ? cancion->DameRuta(e) : nullptr;
-                for (int j = 0; ruta && j < kNumRutas; j++) {
-                    const int t = ruta->destino[j];
-                    if (ruta->on[j] && t > e && t < kNumSlotsEnvio && efectos[t] && efectos[t]->on) rutas = true;
-                }
-            }
-            if (activos && !rutas) {
-                enviosjuntos = true;
-                bool ein[kNumSlotsEnvio] = {};
-                for (int e = 0; e < kNumSlotsEnvio; e++)
-                    if ((activos >> e) & 1) ein[e] = efectos[e]->IsStereoIn();
-                for (int j = 0; j < nsuenan; j++) {
-                    C_CanalMixer* v = vozde[j];
-                    if (v->muteinstr) continue;
-                    const uint32_t envios = v->mascaraenvios & static_cast<uint32_t>(activos);
-                    for (int e = 0; envios >> e; e++) {
-                        if (!((envios >> e) & 1)) continue;
-                        const float f = v->nivelesenvio[e] / kEscala;
-                        AEnvio(buses[e] + desp / 2, bufferde[j], chunk, f, f, ein[e], senalenvio[e]);
-                    }
+        if (enviosjuntos) {
+            for (int j = 0; j < nsuenan; j++) {
+                C_CanalMixer* v = vozde[j];
+                if (v->muteinstr) continue;
+                const uint32_t envios = v->mascaraenvios & static_cast<uint32_t>(activos) & ~juntos;
+                for (int e = 0; envios >> e; e++) {
+                    if (!((envios >> e) & 1)) continue;
+                    const float f = v->nivelesenvio[e] / kEscala;
+                    AEnvio(buses[e] + desp / 2, bufferde[j], chunk, f, f, ein[e], senalenvio[e]);
                 }
             }
         }
@@ -741,10 +1046,19 @@ bool C_Mixer::Mezcla(int frames) {
         ZonaInicio(4);
         float* m = BUFFER_MEZCLA + desp;
         bool hay = true;  // the master block is cleared, so every contribution adds
-        for (int j = 0; j < nsuenan; j++) {
-            C_CanalMixer* v = vozde[j];
-            if (!v->waveout || v->muteinstr) continue;
-            APares(m, bufferde[j], chunk, v->gain1, v->gain2, hay);
+        {
+            const float* src[kNumVoces + kNumVocesVirtuales];
+            float ganancias[2 * (kNumVoces + kNumVocesVirtuales)];
+            int nv = 0;
+            for (int j = 0; j < nsuenan; j++) {
+                C_CanalMixer* v = vozde[j];
+                if (!v->waveout || v->muteinstr) continue;
+                src[nv] = bufferde[j];
+                ganancias[2 * nv] = v->gain1;
+                ganancias[2 * nv + 1] = v->gain2;
+                nv++;
+            }
+            SumaVoces(m, src, ganancias, nv, chunk);
         }
         for (int s = 0; s < numsynths; s++) {
             CSynth* sy = synths[s];

@@ -19,8 +19,8 @@ std::atomic<uint8_t> renderizandosonido{0};
 C_Mixer* mixtmp = nullptr;
 CActualizaMixer g_ActualizaMixer;
 float BUFFER_MEZCLA[kTamBus];
-float BUFFERMIXERTEMPORAL[kNumVoces][kTamBus];
-float BUFFERMIXERTEMPORALVIRTUAL[kNumVocesVirtuales][kTamBus];
+alignas(64) float BUFFERMIXERTEMPORAL[kNumVoces][kPasoVoz];
+alignas(64) float BUFFERMIXERTEMPORALVIRTUAL[kNumVocesVirtuales][kPasoVoz];
 float ListaFlot[1024];
 
 namespace {

@@ -24,6 +24,9 @@ constexpr int kNumVoces = 64;
 constexpr int kNumVocesVirtuales = 64;
 constexpr int kMaxFramesBloque = 1024;
 constexpr int kTamBus = 4096;          // floats of every bus and voice buffer
+// Distance between two voices' buffers: a cache line more than a bus, so that the same frame of
+// every voice does not fall into the same cache set when a pass reads all voices side by side.
+constexpr int kPasoVoz = kTamBus + 16;
 constexpr int kBitsFraccion = 18;      // fixed-point step and position fraction
 constexpr int kPasosRampa = 128;       // volume and pan changes are spread over this many samples
 constexpr int kMuestrasRampaSalida = 256;
@@ -367,7 +370,7 @@ extern std::atomic<uint8_t> renderizandosonido;
 extern C_Mixer* mixtmp;
 extern CActualizaMixer g_ActualizaMixer;
 extern float BUFFER_MEZCLA[kTamBus];
-extern float BUFFERMIXERTEMPORAL[kNumVoces][kTamBus];
-extern float BUFFERMIXERTEMPORALVIRTUAL[kNumVocesVirtuales][kTamBus];
+extern float BUFFERMIXERTEMPORAL[kNumVoces][kPasoVoz];
+extern float BUFFERMIXERTEMPORALVIRTUAL[kNumVocesVirtuales][kPasoVoz];
 extern float ListaFlot[1024];
 extern float spline[1024][4];

@@ -347,6 +347,9 @@ int CSaverSongWAV::Save(const char* path, C_Cancion* song, TData* data) {
         error = "The WAV file could not be written";
         return 1;
     }
+    // A render is tens of megabytes the song can make again; waiting for the disk before the
+    // rename took longer than a short song's whole render.
+    fichero.SinSincronizar();
     if (Render(song, data, &fichero) != 0) return 1;  // the temporary file goes with fichero
     if (!fichero.Termina()) {
         error = "The WAV file could not be written";

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -1297,6 +1298,73 @@ TEST_F(MixerTest, EffectSlotsReceiveSendsAndReturnToTheMaster) {
         Mezcla(8);
         EXPECT_EQ(2u, fx->llamadas.size());
         m.SetEffect(2, nullptr);
+    }
+}
+
+// Each bus is the sum of its voices' values times their levels, added in voice order, both when
+// every voice feeds the same slots and when each feeds its own; stereo-in and mono-in slots
+// side by side, more voices than one cache-sized group of them, and an odd frame count that
+// leaves a last frame on its own.
+TEST_F(MixerTest, SendsAddTheVoicesInVoiceOrderIntoEachBus) {
+    constexpr int kVoces = 19, kFrames = 7;
+    const int slots[] = {1, 3, 5};
+    const bool estereo[] = {true, true, false};
+    const struct {
+        const char* nombre;
+        uint32_t mascaras[kVoces];
+    } casos[] = {
+        {"same slots", {0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A,
+                        0x2A, 0x2A, 0x2A, 0x2A}},
+        {"own slots", {0x2A, 0x02, 0x28, 0x2A, 0x08, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A, 0x2A,
+                       0x2A, 0x2A, 0x02}},
+        {"silent first voices", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2A, 0, 0x2A, 0x2A, 0, 0, 0, 0, 0, 0x2A}},
+        {"one voice", {0x2A}},
+    };
+    std::vector<std::unique_ptr<Muestra>> muestras;
+    for (int ch = 0; ch < kVoces; ch++) {
+        std::vector<float> d(64);
+        for (int i = 0; i < 64; i++) d[i] = 1000.123f * static_cast<float>(ch + 1) - 77.7f * static_cast<float>(i * i % 13);
+        muestras.push_back(std::make_unique<Muestra>(d));
+    }
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        float niveles[kVoces][kNumEnviosVoz] = {};
+        for (int ch = 0; ch < kVoces; ch++) {
+            Toque t;
+            t.waveout = 0;
+            t.envios = c.mascaras[ch];
+            for (int e = 0; e < kNumEnviosVoz; e++) t.niveles[e] = niveles[ch][e] = 0.3f + 0.17f * ch + 0.05f * e;
+            Toca(m, ch, *muestras[ch], t);
+            C_CanalMixer* v = m.DameCanal(ch);
+            Fija(v, 1.0f, kUno);
+            v->gainder = 1.37f;
+        }
+        std::vector<float> recibido[3];
+        for (int k = 0; k < 3; k++) {
+            auto* fx = new EfectoPrueba(estereo[k], true);
+            fx->gancho = [&recibido, k, &estereo](float* b, int n) { recibido[k].assign(b, b + n * (estereo[k] ? 2 : 1)); };
+            m.SetEffect(slots[k], fx);
+            fx->on = true;
+        }
+        Mezcla(kFrames);
+        for (int k = 0; k < 3; k++) {
+            const int e = slots[k];
+            ASSERT_EQ(static_cast<size_t>(kFrames * (estereo[k] ? 2 : 1)), recibido[k].size()) << e;
+            for (int f = 0; f < kFrames; f++)
+                for (int lado = 0; lado < (estereo[k] ? 2 : 1); lado++) {
+                    float suma = 0.0f;
+                    bool primero = true;
+                    for (int ch = 0; ch < kVoces; ch++) {
+                        if (!((c.mascaras[ch] >> e) & 1)) continue;
+                        const float x = estereo[k] ? (lado ? Der(ch, f) : Izq(ch, f)) : Izq(ch, f) + Der(ch, f);
+                        const float g = niveles[ch][e] / 32768.0f;
+                        suma = primero ? x * g : suma + x * g;
+                        primero = false;
+                    }
+                    EXPECT_EQ(suma, recibido[k][(estereo[k] ? 2 : 1) * f + lado]) << "slot " << e << " frame " << f;
+                }
+        }
+        for (int k = 0; k < 3; k++) m.SetEffect(slots[k], nullptr);
     }
 }
 
