@@ -25,6 +25,9 @@ if(VX_WIN_TESTS_ONLY)
   add_subdirectory(plugins)
   # The engine, for the tests of the sound outputs under it.
   add_subdirectory(engine)
+  # The shell, for the tracker built again as a 64-bit program that wine runs here.
+  add_subdirectory(shell)
+  include(${CMAKE_CURRENT_LIST_DIR}/tracker_win.cmake)
   add_subdirectory(tests/win)
   return()
 endif()

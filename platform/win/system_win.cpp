@@ -6,6 +6,8 @@
 #include "platform/win/system_win.h"
 #include "platform/win/sound_win.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -92,7 +94,21 @@ int System::GetBPPDesktop() {
     return bpp;
 }
 
-void System::MessageBox_(const char* texto) { MessageBoxA(nullptr, texto ? texto : "", "", MB_OK); }
+int MuestraDialogo(const char* texto, const char* titulo, unsigned tipo) {
+    if (!texto) texto = "";
+    if (!titulo) titulo = "";
+    const char* registro = std::getenv("VX_DIALOGOS");
+    if (registro && *registro) {
+        if (FILE* f = std::fopen(registro, "ab")) {
+            std::fprintf(f, "[%s] %s\n", titulo, texto);
+            std::fclose(f);
+        }
+        return IDOK;
+    }
+    return MessageBoxA(nullptr, texto, titulo, tipo);
+}
+
+void System::MessageBox_(const char* texto) { MuestraDialogo(texto, "", MB_OK); }
 
 int System::StriCmp(const char* a, const char* b) {
     if (a == b) return 0;
