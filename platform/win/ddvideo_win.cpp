@@ -42,6 +42,26 @@ HRESULT BloqueaSurface(IDirectDrawSurface7* s, DDSURFACEDESC2* desc, DWORD flags
 
 }  // namespace
 
+bool RecortaPresentacion(const RECT& cliente, int anchopantalla, int altopantalla, int anchofuente, int altofuente,
+                         RECT* destino, RECT* fuente) {
+    const long long cw = cliente.right - cliente.left, ch = cliente.bottom - cliente.top;
+    if (cw <= 0 || ch <= 0 || anchofuente <= 0 || altofuente <= 0 || !destino || !fuente) return false;
+    RECT d;
+    d.left = cliente.left > 0 ? cliente.left : 0;
+    d.top = cliente.top > 0 ? cliente.top : 0;
+    d.right = cliente.right < anchopantalla ? cliente.right : anchopantalla;
+    d.bottom = cliente.bottom < altopantalla ? cliente.bottom : altopantalla;
+    if (d.right <= d.left || d.bottom <= d.top) return false;
+    // The part of the frame that lands on the visible part of the client area, at the same scale.
+    fuente->left = static_cast<LONG>((d.left - cliente.left) * anchofuente / cw);
+    fuente->top = static_cast<LONG>((d.top - cliente.top) * altofuente / ch);
+    fuente->right = static_cast<LONG>((d.right - cliente.left) * anchofuente / cw);
+    fuente->bottom = static_cast<LONG>((d.bottom - cliente.top) * altofuente / ch);
+    if (fuente->right <= fuente->left || fuente->bottom <= fuente->top) return false;
+    *destino = d;
+    return true;
+}
+
 bool PideSegundaPresentacion(bool regla, bool enventana, int presentaciones) {
     return regla && !enventana && (presentaciones & 1) != 0;
 }
@@ -186,14 +206,23 @@ void CDDPresenter::ActualizaLimites() {
     SetRect(&pantalla, a.x, a.y, b.x, b.y);
 }
 
+bool CDDPresenter::RectangulosVentana(RECT* destino, RECT* fuente) const {
+    DDSURFACEDESC2 fd{}, bd{};
+    fd.dwSize = sizeof fd;
+    bd.dwSize = sizeof bd;
+    if (FAILED(frontal->GetSurfaceDesc(&fd)) || FAILED(trasera->GetSurfaceDesc(&bd))) return false;
+    return RecortaPresentacion(pantalla, static_cast<int>(fd.dwWidth), static_cast<int>(fd.dwHeight),
+                               static_cast<int>(bd.dwWidth), static_cast<int>(bd.dwHeight), destino, fuente);
+}
+
 HRESULT CDDPresenter::Presenta(bool reglaDoble) {
     if (!frontal || !trasera) return E_POINTER;
     HRESULT hr = S_OK;
     for (int intento = 0; intento <= kMaxReintentos; ++intento) {
         if (enventana) {
-            // A minimised window has nothing to show the frame on.
-            if (pantalla.right <= pantalla.left || pantalla.bottom <= pantalla.top) break;
-            hr = frontal->Blt(&pantalla, trasera, nullptr, DDBLT_WAIT, nullptr);
+            RECT destino, fuente;
+            if (!RectangulosVentana(&destino, &fuente)) break;
+            hr = frontal->Blt(&destino, trasera, &fuente, DDBLT_WAIT, nullptr);
         } else {
             hr = frontal->Flip(nullptr, DDFLIP_WAIT);
         }

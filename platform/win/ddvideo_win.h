@@ -16,6 +16,13 @@ uint32_t DDColorToSurfaceValue(IDirectDrawSurface7* surface, COLORREF colour);
 // The surface's source blit colour key, both ends, at that colour's pixel value.
 HRESULT DDSetColorKey(IDirectDrawSurface7* surface, COLORREF colour);
 
+// The windowed present stretches the frame (anchofuente x altofuente) onto the client area, in
+// screen coordinates; DirectDraw refuses a target that leaves the screen, so the part of the
+// client area outside the screen is cut off together with the part of the frame that maps to it.
+// False when nothing of the client area is on the screen.
+bool RecortaPresentacion(const RECT& cliente, int anchopantalla, int altopantalla, int anchofuente, int altofuente,
+                         RECT* destino, RECT* fuente);
+
 // After a present: whether the double-flip rule asks for one more present, so that a full-screen
 // frame ends up in both buffers of the flip chain.
 bool PideSegundaPresentacion(bool regla, bool enventana, int presentaciones);
@@ -35,6 +42,7 @@ public:
     HRESULT Presenta(bool reglaDoble);
     void ActualizaLimites();
     void Libera();
+    bool RectangulosVentana(RECT* destino, RECT* fuente) const;
 
     IDirectDraw7* dd = nullptr;
     IDirectDrawSurface7* frontal = nullptr;

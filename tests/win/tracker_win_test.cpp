@@ -494,3 +494,26 @@ TEST(VideoDD, LocksFailCleanAndLostSurfacesAreRetriedABoundedNumberOfTimes) {
     EXPECT_TRUE(v.video.DameSurfacesRestauradas());
     v.video.SimulaPerdida(false);
 }
+
+TEST(Presentacion, AWindowPartlyOffTheScreenShowsItsVisiblePart) {
+    const struct {
+        RECT cliente;
+        bool visible;
+        RECT destino, fuente;
+    } casos[] = {
+        // A window with a caption on an 800 x 600 screen: its client area starts at (3, 22).
+        {{3, 22, 803, 622}, true, {3, 22, 800, 600}, {0, 0, 797, 578}},
+        {{0, 0, 800, 600}, true, {0, 0, 800, 600}, {0, 0, 800, 600}},
+        // Twice the frame's size, half of it on the screen.
+        {{-800, 0, 800, 1200}, true, {0, 0, 800, 600}, {400, 0, 800, 300}},
+        {{900, 0, 1700, 600}, false, {}, {}},
+        {{0, 0, 0, 0}, false, {}, {}},  // minimised
+    };
+    for (const auto& c : casos) {
+        RECT d{}, f{};
+        EXPECT_EQ(RecortaPresentacion(c.cliente, 800, 600, 800, 600, &d, &f), c.visible) << c.cliente.left;
+        if (!c.visible) continue;
+        EXPECT_TRUE(EqualRect(&d, &c.destino)) << d.left << "," << d.top << "," << d.right << "," << d.bottom;
+        EXPECT_TRUE(EqualRect(&f, &c.fuente)) << f.left << "," << f.top << "," << f.right << "," << f.bottom;
+    }
+}
