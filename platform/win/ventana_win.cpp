@@ -36,8 +36,12 @@ void CMyWindowWin::Init(void* instance, int mostrar, void* procedimiento, const 
 
     RECT r{0, 0, 100, 100};
     AdjustWindowRectEx(&r, WS_POPUP, FALSE, 0);
-    hwnd = CreateWindowExA(0, titulo, titulo, WS_POPUP, 0, 0, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
-                           inst, nullptr);
+    // A refusal can be passing (seen under wine while another instance was ending): one more try.
+    for (int intento = 0; intento < 2 && !hwnd; ++intento) {
+        if (intento > 0) Sleep(200);
+        hwnd = CreateWindowExA(0, titulo, titulo, WS_POPUP, 0, 0, r.right - r.left, r.bottom - r.top, nullptr,
+                               nullptr, inst, nullptr);
+    }
     if (!hwnd) {
         MuestraDialogo("Window can't be created", "WINDOW ERROR", MB_OK);
         return;
