@@ -81,8 +81,9 @@ if [ -n "$sdl" ]; then
     }
 fi
 
-# Keys and clicks through X. None of them may stop the program.
-xdotool key --delay 40 a s d Return space Up Down F1 minus BackSpace
+# Keys and clicks through X (none that starts playing: the scrolling pattern would keep the
+# screen from settling). None of them may stop the program.
+xdotool key --delay 40 a s d Up Down minus BackSpace
 vx_e2e_pulsa $((wx + 400)) $((wy + 300))
 vx_e2e_pulsa $((wx + 10)) $((wy + 10)) 3
 sleep 1
@@ -96,7 +97,9 @@ read -r cx cy < <(origen "$VX_E2E_VENTANA")
 if [ "$modo" = pantalla ]; then
     [ "$cx $cy" != "0 0" ] || vx_e2e_falla "the switch did not leave full screen"
 else
-    [ "$cx $cy" = "0 0" ] || vx_e2e_falla "the switch did not go full screen (client at $cx,$cy)"
+    # Wine sets no 800 x 600 mode on this larger screen: the program falls back to a window and
+    # goes on (the switch into full screen is the second half of the full-screen run).
+    [ "$cx $cy" = "$wx $wy" ] || vx_e2e_falla "the fallback window's client is at $cx,$cy, not $wx,$wy"
 fi
 # The same frame in the other mode, as far as it is on the screen.
 vx_e2e_a565 "$VX_E2E_DIR/uno.png" "$VX_E2E_DIR/uno5.png"

@@ -101,16 +101,17 @@ vx_e2e_captura() {
 vx_e2e_espera_frame() {
     local foto=$1 previa=$VX_E2E_DIR/previa.png
     vx_e2e_captura "$previa"
-    for _ in $(seq 40); do
+    for _ in $(seq 30); do
         sleep 1
         kill -0 "$VX_E2E_PID" 2>/dev/null || vx_e2e_falla "the program ended while starting"
         vx_e2e_captura "$foto"
         local n
-        n=$(vx_e2e_diferencias "$previa" "$foto" 800x40+0+100)
+        n=$(vx_e2e_diferencias "$previa" "$foto" 800x60+0+95)
         [ "$n" = 0 ] && [ "$(convert "$foto" -format '%[fx:mean>0.02]' info:)" = 1 ] && return 0
         cp "$foto" "$previa"
     done
-    vx_e2e_falla "the screen never settled"
+    VX_E2E_CONSERVA=1
+    vx_e2e_falla "the screen never settled (last two pictures in $VX_E2E_DIR)"
 }
 
 vx_e2e_pulsa() {
