@@ -117,3 +117,16 @@ void ProvocaFallo() {
     volatile int* nulo = nullptr;
     *nulo = 1;
 }
+
+namespace {
+// Each call keeps a page of its own on the stack, so the recursion cannot become a loop.
+int Hunde(volatile int profundidad) {
+    volatile char pagina[4096];
+    if (profundidad < 0) return 0;  // never: only keeps the compiler from calling this a loop
+    pagina[0] = static_cast<char>(profundidad);
+    pagina[sizeof pagina - 1] = pagina[0];
+    return Hunde(profundidad + 1) + pagina[sizeof pagina - 1];
+}
+}  // namespace
+
+void DesbordaPila() { Hunde(0); }

@@ -44,3 +44,5 @@ void PideFalloEnMezcla();
 void CompruebaFalloEnMezcla();
 // An access violation on the calling thread.
 void ProvocaFallo();
+// A stack overflow on the calling thread.
+void DesbordaPila();

@@ -23,9 +23,9 @@ const char* const kAvisoInicio =
     "This is a beta version: save your work often.";
 
 // Frame counts from the environment after which tests make something happen: a fault in the
-// frame (VX_FALLO_TRAS_FRAMES), a fault in the next mix pass (VX_FALLO_MEZCLA_TRAS_FRAMES), a
-// switch between full screen and a window (VX_CAMBIO_VENTANA_TRAS_FRAMES). Anything but a plain
-// positive number: never.
+// frame (VX_FALLO_TRAS_FRAMES), a stack overflow there (VX_PILA_TRAS_FRAMES), a fault in the next
+// mix pass (VX_FALLO_MEZCLA_TRAS_FRAMES), a switch between full screen and a window
+// (VX_CAMBIO_VENTANA_TRAS_FRAMES). Anything but a plain positive number: never.
 uint32_t FramesDeEntorno(const char* variable) {
     const char* texto = std::getenv(variable);
     if (!texto || *texto < '1' || *texto > '9') return 0;
@@ -86,6 +86,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int mostrar) {
 
     const uint32_t falloBucle = FramesDeEntorno("VX_FALLO_TRAS_FRAMES");
     const uint32_t falloMezcla = FramesDeEntorno("VX_FALLO_MEZCLA_TRAS_FRAMES");
+    const uint32_t falloPila = FramesDeEntorno("VX_PILA_TRAS_FRAMES");
     const uint32_t cambioVentana = FramesDeEntorno("VX_CAMBIO_VENTANA_TRAS_FRAMES");
     MSG msg;
     while (!GMain::SalidaPedida()) {
@@ -100,6 +101,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int mostrar) {
         if (GMain::numFrames != antes) {
             if (falloBucle != 0 && GMain::numFrames == falloBucle) ProvocaFallo();
             if (falloMezcla != 0 && GMain::numFrames == falloMezcla) PideFalloEnMezcla();
+            if (falloPila != 0 && GMain::numFrames == falloPila) DesbordaPila();
             if (cambioVentana != 0 && GMain::numFrames == cambioVentana) GMain::RestartEnviroment();
         }
     }

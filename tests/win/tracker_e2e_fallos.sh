@@ -1,7 +1,8 @@
 #!/bin/bash
 # The Windows tracker's start-up failures and faults under wine: each start-up failure ends with
 # its message and exit code 1; a fault in the frame or in a mixing pass saves "backup.vqm" equal
-# to a plain save of the same song, shows its message and ends with 1.
+# to a plain save of the same song, shows its message and ends with 1; so does a stack overflow
+# in the frame, whose save runs on a thread of its own.
 #   tracker_e2e_fallos.sh TRACKER_EXE RUN_DIR [TRACKER_SDL SDL_RUN_DIR]
 set -u
 source "$(dirname "$0")/tracker_e2e_lib.sh"
@@ -50,7 +51,7 @@ caso="plain save"
 de_nuevo true
 corre "[] Internal error, backup.vqm saved" VX_EMERGENCIA_TRAS_FRAMES=5
 cp "$VX_E2E_INICIO/backup.vqm" "$VX_E2E_DIR/referencia.vqm" || vx_e2e_falla "no backup.vqm"
-for fallo in VX_FALLO_TRAS_FRAMES=5 VX_FALLO_MEZCLA_TRAS_FRAMES=5; do
+for fallo in VX_FALLO_TRAS_FRAMES=5 VX_FALLO_MEZCLA_TRAS_FRAMES=5 VX_PILA_TRAS_FRAMES=5; do
     caso=$fallo
     de_nuevo true
     corre "[] Internal error, backup.vqm saved" "$fallo"
