@@ -224,6 +224,13 @@ TEST(Salidas, ModeToDriverNumber) {
     for (const auto& c : casos) EXPECT_EQ(DriverDeModo(c[0]), c[1]) << "MODE " << c[0];
 }
 
+namespace {
+DWORD WINAPI DecideEnOtroHilo(void* p) {
+    *static_cast<int*>(p) = DecideFallo(0xC0000005u);
+    return 0;
+}
+}  // namespace
+
 TEST(GuardaFallos, OnlyTheSevenCodesInsideAZoneAreTaken) {
     const uint32_t guardados[] = {0xC0000005u, 0xC0000006u, 0x80000001u, 0xC00000FDu,
                                   0xC000001Du, 0xC0000096u, 0xC0000094u};
@@ -245,12 +252,7 @@ TEST(GuardaFallos, OnlyTheSevenCodesInsideAZoneAreTaken) {
     // Another thread has its own zone.
     ZonaGuardada zona(0);
     int enotro = 7;
-    HANDLE h = CreateThread(
-        nullptr, 0, [](void* p) -> DWORD {
-            *static_cast<int*>(p) = DecideFallo(0xC0000005u);
-            return 0;
-        },
-        &enotro, 0, nullptr);
+    HANDLE h = CreateThread(nullptr, 0, DecideEnOtroHilo, &enotro, 0, nullptr);
     ASSERT_NE(h, nullptr);
     WaitForSingleObject(h, INFINITE);
     CloseHandle(h);
