@@ -72,6 +72,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int mostrar) {
 
     // Installed before the mixing starts; faults outside the frame and the mix pass pass on.
     InstalaGuardaFallos(EmergenciaPorFallo);
+    MarcaHiloPrincipal();
 
     // Without a window neither DirectDraw nor DirectInput can be set up: the notice has been
     // shown, the start-up ends here.
@@ -90,6 +91,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int mostrar) {
     const uint32_t cambioVentana = FramesDeEntorno("VX_CAMBIO_VENTANA_TRAS_FRAMES");
     MSG msg;
     while (!GMain::SalidaPedida()) {
+        // The emergency save of the mixing thread is done and asks for the end.
+        if (SalidaPedidaDesdeOtroHilo()) ExitProcess(1);
         if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);

@@ -6,6 +6,7 @@
 #include "platform/win/system_win.h"
 #include "platform/win/sound_win.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,10 +34,31 @@ void UsaBusquedaWinApi(const BusquedaWinApi* api) { g_busquedaApi = api ? api : 
 
 uint32_t System::GetTickCount() { return timeGetTime(); }
 
+namespace {
+std::atomic<DWORD> g_hiloPrincipal{0};
+std::atomic<bool> g_salidaPedida{false};
+// How long another thread waits for the main thread to end the process before doing it itself
+// (the main thread may be waiting for something the ending thread holds).
+constexpr int kEsperaSalidaMs = 5000;
+}  // namespace
+
+void MarcaHiloPrincipal() { g_hiloPrincipal.store(GetCurrentThreadId()); }
+
+bool SalidaPedidaDesdeOtroHilo() { return g_salidaPedida.load(); }
+
 // From the mixing thread too, while the main loop may still run: no static destructors.
 void System::exit(int) {
     // The waveOut driver's destructor will not run: give the device its volume back here.
     RestauraVolumenesWaveOut();
+    // Wine ends a process from another thread by stopping the main thread, and kills the whole
+    // process (exit status 137, not 1) when that takes it more than a second: the main thread
+    // ends the process itself when it can.
+    const DWORD principal = g_hiloPrincipal.load();
+    if (principal != 0 && principal != GetCurrentThreadId()) {
+        g_salidaPedida.store(true);
+        PostThreadMessageA(principal, WM_NULL, 0, 0);
+        for (int ms = 0; ms < kEsperaSalidaMs; ms += 10) ::Sleep(10);
+    }
     ExitProcess(1);
 }
 

@@ -19,3 +19,8 @@ void UsaBusquedaWinApi(const BusquedaWinApi* api);
 // "[title] text" and no box: tests read what the program would have shown without a box waiting
 // for a click. Unset, every box is shown.
 int MuestraDialogo(const char* texto, const char* titulo, unsigned tipo);
+
+// The thread that ends the process when another one asks for the end (System::exit): the main
+// thread marks itself at start-up and ends the process (ExitProcess(1)) when it sees the request.
+void MarcaHiloPrincipal();
+bool SalidaPedidaDesdeOtroHilo();
