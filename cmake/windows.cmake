@@ -27,6 +27,9 @@ if(VX_WIN_TESTS_ONLY)
   add_subdirectory(engine)
   # The Winamp input plug-in, 64-bit here, for its test player.
   add_subdirectory(winamp)
+  # The shell, for the tracker built again as a 64-bit program that wine runs here.
+  add_subdirectory(shell)
+  include(${CMAKE_CURRENT_LIST_DIR}/tracker_win.cmake)
   add_subdirectory(tests/win)
   # The configuration utility and the keyboard viewer built 64-bit, for their tests under wine.
   add_subdirectory(tools)
@@ -70,10 +73,12 @@ endif()
 add_subdirectory(assets)
 # The audio and visual effect libraries.
 add_subdirectory(plugins)
+# tracker.exe over the engine and the shell.
+add_subdirectory(engine)
+add_subdirectory(shell)
+include(${CMAKE_CURRENT_LIST_DIR}/tracker_win.cmake)
+install(TARGETS tracker RUNTIME DESTINATION .)
 # The Winamp input plug-in, with its own copy of the engine.
-if(NOT TARGET vx_engine)
-  add_subdirectory(engine)
-endif()
 add_subdirectory(winamp)
 # The configuration utility and the keyboard viewer.
 add_subdirectory(tools)
@@ -98,16 +103,25 @@ if(VX_BUILD_TESTS)
   add_subdirectory(tests/win)
 
   set(VX_WIN_TEST_BIN ${CMAKE_BINARY_DIR}/x64)
+  # The Linux tracker beside the generators, when a Linux test build made them: the end-to-end
+  # tests compare the two trackers' frames and saves.
+  set(VX_TRACKER_SDL_ARGS)
+  if(VX_HOST_TOOLS_DIR)
+    get_filename_component(vx_sdl_run ${VX_HOST_TOOLS_DIR}/../run ABSOLUTE)
+    set(VX_TRACKER_SDL_ARGS -DVX_TRACKER_SDL=${vx_sdl_run}/tracker-sdl -DVX_SDL_RUN_DIR=${vx_sdl_run})
+  endif()
   ExternalProject_Add(vx_win_tests
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${VX_WIN_TEST_BIN}
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} -DVX_BUILD_TESTS=ON -DVX_WIN_TESTS_ONLY=ON
       -DVX_WINEPREFIX=${VX_WINEPREFIX} -DVX_HOST_GENBANNERS=${VX_HOST_GENBANNERS}
+      -DVX_WIN_RUN_DIR=${CMAKE_BINARY_DIR}/run ${VX_TRACKER_SDL_ARGS}
     CMAKE_CACHE_ARGS -DCMAKE_TOOLCHAIN_FILE:FILEPATH=${PROJECT_SOURCE_DIR}/cmake/x86_64-w64-mingw32.cmake
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON)
-  # The test tree draws the tools' pictures with the build machine's generator.
-  add_dependencies(vx_win_tests vx_host_tools)
+  # The test tree draws the tools' pictures with the build machine's generator; the 64-bit
+  # tracker's own folder takes the generated data pack, skin and settings.
+  add_dependencies(vx_win_tests vx_host_tools vx_packs vx_config_files)
   enable_testing()
   file(WRITE ${CMAKE_BINARY_DIR}/vx_win_tests.cmake
     "if(EXISTS \"${VX_WIN_TEST_BIN}/CTestTestfile.cmake\")\n  subdirs(\"${VX_WIN_TEST_BIN}\")\nendif()\n")

@@ -311,6 +311,38 @@ void CVideo::CopyBit2Bit(int x, int y, int fuente, int destino) {
     UnLockSurface(fuente);
 }
 
+bool CVideo::RecortaBlit(long long& sx, long long& sy, long long& w, long long& h, long long anchof, long long altof,
+                         long long& dx, long long& dy, long long anchod, long long altod) {
+    if (w <= 0 || h <= 0) return false;
+    // Into the source first, moving the target corner along.
+    if (sx < 0) {
+        w += sx;
+        dx -= sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        h += sy;
+        dy -= sy;
+        sy = 0;
+    }
+    if (sx + w > anchof) w = anchof - sx;
+    if (sy + h > altof) h = altof - sy;
+    // Then into the target, moving the source corner along.
+    if (dx < 0) {
+        w += dx;
+        sx -= dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        h += dy;
+        sy -= dy;
+        dy = 0;
+    }
+    if (dx + w > anchod) w = anchod - dx;
+    if (dy + h > altod) h = altod - dy;
+    return w > 0 && h > 0;
+}
+
 void CVideo::SetLinesBuffer(void* pixels, int pitch) { SetLinesBuffer(pixels, pitch, anchopantalla, altopantalla); }
 
 void CVideo::SetLinesBuffer(void* pixels, int pitch, int ancho, int alto) {

@@ -126,6 +126,13 @@ public:
     void drawline2dDW(int x1, int y1, int x2, int y2, uint32_t colour);
     void drawline2d3C(int x1, int y1, int x2, int y2, uint32_t colour);
 
+    // Clips a blit of the source rectangle (sx, sy, w, h) of an anchof x altof surface placed at
+    // (dx, dy) on an anchod x altod target, moving the other corner along with each cut, so that
+    // every build draws the same visible part of a bitmap that hangs over an edge. False when
+    // nothing is left to draw.
+    static bool RecortaBlit(long long& sx, long long& sy, long long& w, long long& h, long long anchof,
+                            long long altof, long long& dx, long long& dy, long long anchod, long long altod);
+
     int DameNumSurfaces() const { return numsurfaces; }
     int DameBpp() const { return bpp; }
     bool DameSurfacesRestauradas() const { return surfacesrestauradas; }

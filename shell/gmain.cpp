@@ -1,5 +1,11 @@
 #include "shell/gmain.h"
 
+// Before platform/system.h, which takes back the names windows.h turns into macros.
+#ifdef _WIN32
+#include "platform/win/dxprobe.h"
+#include "platform/win/ventana_win.h"
+#endif
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -22,6 +28,7 @@
 #include "shell/cfgtracker.h"
 #include "shell/editor.h"
 #include "shell/entorno.h"
+
 
 CMyWindow* GMain::window = nullptr;
 void* GMain::hInstance = nullptr;
@@ -68,6 +75,18 @@ CSuperFile* AbrePack(const char* path) {
     return pack;
 }
 
+// Whether the video device has a screen to draw on. Only the Windows device can come up without
+// one (its display set-up may fail); the SDL device ends its start-up itself.
+bool PantallaLista() {
+#ifdef _WIN32
+    int pitch = 0;
+    void* pixeles = GMain::m_pVideo ? GMain::m_pVideo->Lock(&pitch) : nullptr;
+    if (!pixeles) return false;
+    GMain::m_pVideo->UnLock();
+#endif
+    return true;
+}
+
 void FallaArranque(const char* texto) {
     System::MessageBox_(texto);
     System::exit(1);
@@ -104,6 +123,8 @@ int GMain::Init() {
         }
         actual.Restaura();
         bChangeWindowMode = false;
+        // Neither mode could be set up again: the song is saved before the program ends.
+        if (!PantallaLista()) ExitEmergency(0);
         return 0;
     }
 
@@ -125,9 +146,15 @@ int GMain::Init() {
 
     sfData = AbrePack(kNombreDatos);
     if (!sfData) FallaArranque("Can't open V@xor.dat file\n");
+#ifdef _WIN32
+    {
+        uint32_t version = 0, plataforma = 0;
+        ProbeDirectXVersion(&version, &plataforma);
+    }
+#endif
 
     Log.print("* Starting m_pSndPlayer->..\n");
-    if (g_pCfgTracker->Load(kNombreCfgLinux, kNombreKeybLinux) != 0)
+    if (g_pCfgTracker->Load(kNombreCfg, kNombreKeyb) != 0)
         FallaArranque("ERROR: can't open config file. Use Config Utility");
 
     char ruta[32 + kLongTextoCfg] = {};
@@ -145,7 +172,12 @@ int GMain::Init() {
 
     void* hwnd = window ? window->GetHWnd() : nullptr;
     const char device = static_cast<char>(static_cast<int8_t>(g_pCfgTracker->numDevice & 0xFF));
-    if (m_pSndPlayer->Init(hwnd, 2, device, &ExitEmergencyObject,
+#ifdef _WIN32
+    const int driver = DriverDeModo(g_pCfgTracker->mode);
+#else
+    const int driver = 2;
+#endif
+    if (m_pSndPlayer->Init(hwnd, driver, device, &ExitEmergencyObject,
                            static_cast<uint32_t>(g_pCfgTracker->sampleRate)) != 0) {
         Log.print("*ERROR starting m_pSndPlayer->\n");
         FallaArranque("Can't init sound. Try with other configuration.");
@@ -157,6 +189,7 @@ int GMain::Init() {
 
     Log.print("* Starting Enviroment...\n");
     m_pEntorno->Init();
+    if (!PantallaLista()) FallaArranque("Can't init video. Try with other configuration.");
     Log.print("* Enviroment started\n");
 
     m_pSndPlayer->Stop(false, 0);
@@ -310,7 +343,7 @@ bool GMain::SaveConfig() {
     if (!g_pCfgTracker) return false;
     DirectorioGuardado actual;
     System::SetCurrentDir(szDirectorioInicio);
-    const bool ok = g_pCfgTracker->Save(kNombreCfgLinux, kNombreKeybLinux) == 0;
+    const bool ok = g_pCfgTracker->Save(kNombreCfg, kNombreKeyb) == 0;
     actual.Restaura();
     if (!ok) {
         std::string texto = g_pCfgTracker->DameError();

@@ -188,34 +188,8 @@ void CSDLVideo::UnLock() {
 
 bool CSDLVideo::Blit(SDL_Surface* src, long long sx, long long sy, long long w, long long h, SDL_Surface* dst,
                      long long dx, long long dy) {
-    if (!src || !dst || w <= 0 || h <= 0) return true;
-    // Into the source first, moving the target corner along.
-    if (sx < 0) {
-        w += sx;
-        dx -= sx;
-        sx = 0;
-    }
-    if (sy < 0) {
-        h += sy;
-        dy -= sy;
-        sy = 0;
-    }
-    if (sx + w > src->w) w = src->w - sx;
-    if (sy + h > src->h) h = src->h - sy;
-    // Then into the target, moving the source corner along.
-    if (dx < 0) {
-        w += dx;
-        sx -= dx;
-        dx = 0;
-    }
-    if (dy < 0) {
-        h += dy;
-        sy -= dy;
-        dy = 0;
-    }
-    if (dx + w > dst->w) w = dst->w - dx;
-    if (dy + h > dst->h) h = dst->h - dy;
-    if (w <= 0 || h <= 0) return true;
+    if (!src || !dst) return true;
+    if (!RecortaBlit(sx, sy, w, h, src->w, src->h, dx, dy, dst->w, dst->h)) return true;
     SDL_Rect fr;
     fr.x = static_cast<Sint16>(sx);
     fr.y = static_cast<Sint16>(sy);

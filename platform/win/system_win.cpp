@@ -6,6 +6,9 @@
 #include "platform/win/system_win.h"
 #include "platform/win/sound_win.h"
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -31,10 +34,31 @@ void UsaBusquedaWinApi(const BusquedaWinApi* api) { g_busquedaApi = api ? api : 
 
 uint32_t System::GetTickCount() { return timeGetTime(); }
 
+namespace {
+std::atomic<DWORD> g_hiloPrincipal{0};
+std::atomic<bool> g_salidaPedida{false};
+// How long another thread waits for the main thread to end the process before doing it itself
+// (the main thread may be waiting for something the ending thread holds).
+constexpr int kEsperaSalidaMs = 5000;
+}  // namespace
+
+void MarcaHiloPrincipal() { g_hiloPrincipal.store(GetCurrentThreadId()); }
+
+bool SalidaPedidaDesdeOtroHilo() { return g_salidaPedida.load(); }
+
 // From the mixing thread too, while the main loop may still run: no static destructors.
 void System::exit(int) {
     // The waveOut driver's destructor will not run: give the device its volume back here.
     RestauraVolumenesWaveOut();
+    // Wine ends a process from another thread by stopping the main thread, and kills the whole
+    // process (exit status 137, not 1) when that takes it more than a second: the main thread
+    // ends the process itself when it can.
+    const DWORD principal = g_hiloPrincipal.load();
+    if (principal != 0 && principal != GetCurrentThreadId()) {
+        g_salidaPedida.store(true);
+        PostThreadMessageA(principal, WM_NULL, 0, 0);
+        for (int ms = 0; ms < kEsperaSalidaMs; ms += 10) ::Sleep(10);
+    }
     ExitProcess(1);
 }
 
@@ -92,7 +116,21 @@ int System::GetBPPDesktop() {
     return bpp;
 }
 
-void System::MessageBox_(const char* texto) { MessageBoxA(nullptr, texto ? texto : "", "", MB_OK); }
+int MuestraDialogo(const char* texto, const char* titulo, unsigned tipo) {
+    if (!texto) texto = "";
+    if (!titulo) titulo = "";
+    const char* registro = std::getenv("VX_DIALOGOS");
+    if (registro && *registro) {
+        if (FILE* f = std::fopen(registro, "ab")) {
+            std::fprintf(f, "[%s] %s\n", titulo, texto);
+            std::fclose(f);
+        }
+        return IDOK;
+    }
+    return MessageBoxA(nullptr, texto, titulo, tipo);
+}
+
+void System::MessageBox_(const char* texto) { MuestraDialogo(texto, "", MB_OK); }
 
 int System::StriCmp(const char* a, const char* b) {
     if (a == b) return 0;

@@ -14,3 +14,13 @@ struct BusquedaWinApi {
 const BusquedaWinApi& BusquedaWinApiSistema();
 // The table System uses from now on; null restores the real one.
 void UsaBusquedaWinApi(const BusquedaWinApi* api);
+
+// A message box, or, when VX_DIALOGOS names a file, the text appended to that file as
+// "[title] text" and no box: tests read what the program would have shown without a box waiting
+// for a click. Unset, every box is shown.
+int MuestraDialogo(const char* texto, const char* titulo, unsigned tipo);
+
+// The thread that ends the process when another one asks for the end (System::exit): the main
+// thread marks itself at start-up and ends the process (ExitProcess(1)) when it sees the request.
+void MarcaHiloPrincipal();
+bool SalidaPedidaDesdeOtroHilo();

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/log.h"
+#include "platform/win/fallos_win.h"
 
 namespace {
 
@@ -65,7 +66,13 @@ void __stdcall CTimerWinMM::TimeProc(unsigned int id, unsigned int, uintptr_t us
     // The id stays stored: the timer counts as pending until the decision below.
     timeKillEvent(id);
     t->hilollamada.store(GetCurrentThreadId());
-    if (ICallback* cb = t->callback.load()) cb->Call();
+    PreparaPilaHilo();
+    {
+        // A fault in the pass reaches the emergency save as the mixing thread's (origin 1).
+        ZonaGuardada zona(1);
+        CompruebaFalloEnMezcla();
+        if (ICallback* cb = t->callback.load()) cb->Call();
+    }
     t->hilollamada.store(0);
     if (t->parar.load()) {
         t->parar.store(false);

@@ -555,3 +555,36 @@ TEST(CVideoColour, SkinColoursFromOnePixelPictures) {
     const uint32_t b = v.DameBPixelTGA(sf, "skin\\Colors\\points.tga");
     EXPECT_EQ((b << 16) | (g << 8) | r, 0x123456u);
 }
+
+TEST(CVideoClip, BlitsOverAnEdgeKeepTheirVisiblePart) {
+    // A 100 x 50 source drawn on an 800 x 600 target.
+    const struct {
+        long long sx, sy, w, h, dx, dy;
+        bool queda;
+        long long rsx, rsy, rw, rh, rdx, rdy;
+    } casos[] = {
+        {0, 0, 100, 50, 10, 20, true, 0, 0, 100, 50, 10, 20},
+        {0, 0, 100, 50, 750, 580, true, 0, 0, 50, 20, 750, 580},      // over the right and bottom edges
+        {0, 0, 100, 50, -30, -20, true, 30, 20, 70, 30, 0, 0},        // over the left and top edges
+        {0, 0, 1000, 1000, 0, 0, true, 0, 0, 100, 50, 0, 0},          // more than the source holds
+        {-10, -5, 100, 50, 0, 0, true, 0, 0, 90, 45, 10, 5},          // a source corner outside the source
+        {90, 0, 30, 50, 0, 0, true, 90, 0, 10, 50, 0, 0},
+        {0, 0, 100, 50, -200, 0, false, 0, 0, 0, 0, 0, 0},            // wholly off the target
+        {0, 0, 100, 50, 800, 0, false, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 50, 0, 0, false, 0, 0, 0, 0, 0, 0},
+        {100, 0, 10, 10, 0, 0, false, 0, 0, 0, 0, 0, 0},              // past the source
+        {0, 0, 100, 50, 1LL << 40, -(1LL << 40), false, 0, 0, 0, 0, 0, 0},
+    };
+    for (const auto& c : casos) {
+        long long sx = c.sx, sy = c.sy, w = c.w, h = c.h, dx = c.dx, dy = c.dy;
+        const bool queda = CVideo::RecortaBlit(sx, sy, w, h, 100, 50, dx, dy, 800, 600);
+        ASSERT_EQ(queda, c.queda) << c.sx << "," << c.sy << " " << c.w << "x" << c.h << " at " << c.dx << "," << c.dy;
+        if (!queda) continue;
+        EXPECT_EQ(sx, c.rsx);
+        EXPECT_EQ(sy, c.rsy);
+        EXPECT_EQ(w, c.rw);
+        EXPECT_EQ(h, c.rh);
+        EXPECT_EQ(dx, c.rdx);
+        EXPECT_EQ(dy, c.rdy);
+    }
+}

@@ -1,0 +1,138 @@
+#!/bin/bash
+# The Windows tracker under wine, driven through X like a user would: it shows its start-up
+# notice and then the same first frame as the Linux tracker (only the clock and the CPU meter may
+# differ), plays into the disk writer's file, takes keys and mouse clicks, switches between full
+# screen and a window at run time, asks before leaving on Escape and ends with 0 after 'y'.
+#   tracker_e2e.sh pantalla|ventana TRACKER_EXE RUN_DIR [TRACKER_SDL SDL_RUN_DIR]
+# "pantalla" runs full screen on an 800 x 600 X screen (the only size wine sets), "ventana" in a
+# window on a larger one. Without a Linux tracker the frame is checked on its own.
+set -u
+modo=$1
+source "$(dirname "$0")/tracker_e2e_lib.sh"
+exe=$2
+rundir=$3
+sdl=${4:-}
+sdlrun=${5:-}
+[ -n "$sdl" ] && [ ! -x "$sdl" ] && sdl=""
+
+# What both builds may show differently: the clock (the time of day) and the CPU meter beside it.
+reloj=170x20+0+106
+
+case "$modo" in
+    pantalla) vx_e2e_prepara "$exe" "$rundir" 800x600 ;;
+    ventana) vx_e2e_prepara "$exe" "$rundir" 1024x768 ;;
+    *) echo "usage: $0 pantalla|ventana TRACKER_EXE RUN_DIR [TRACKER_SDL SDL_RUN_DIR]"; exit 2 ;;
+esac
+vx_e2e_cfg MODE 4
+[ "$modo" = ventana ] && vx_e2e_sin_cfg FULLSCREEN
+
+# The position of the client area on the X screen (a window has a caption and a border).
+origen() {
+    local g
+    g=$(xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/ *Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p')
+    echo "${g:-0 0}"
+}
+
+# The Linux tracker's frame, on the same X screen, in the same mode.
+if [ -n "$sdl" ]; then
+    mkdir -p "$VX_E2E_DIR/sdl"
+    cp -r "$sdlrun"/. "$VX_E2E_DIR/sdl/"
+    cfgsdl=$VX_E2E_DIR/sdl/V@xorLinux.cfg
+    [ "$modo" = ventana ] && sed -i '/^#FULLSCREEN[ \t]/d; /^#FULLSCREEN$/d' "$cfgsdl"
+    (cd "$VX_E2E_DIR/sdl" && exec env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$sdl") >"$VX_E2E_DIR/sdl.txt" 2>&1 &
+    VX_E2E_PID=$!
+    ventana=""
+    for _ in $(seq 200); do
+        ventana=$(xdotool search --classname 'tracker-sdl' 2>/dev/null | head -n1)
+        [ -n "$ventana" ] && break
+        sleep 0.1
+    done
+    [ -n "$ventana" ] || vx_e2e_falla "the Linux tracker showed no window"
+    vx_e2e_espera_frame "$VX_E2E_DIR/sdl.png"
+    read -r sx sy < <(origen "$ventana")
+    convert "$VX_E2E_DIR/sdl.png" -crop "800x600+$sx+$sy" +repage "$VX_E2E_DIR/sdl.png"
+    xdotool key Escape
+    sleep 0.5
+    xdotool key y
+    vx_e2e_espera_fin 20
+    [ "$VX_E2E_CODIGO" = 0 ] || vx_e2e_falla "the Linux tracker ended with $VX_E2E_CODIGO"
+fi
+
+vx_e2e_arranca
+vx_e2e_espera_ventana
+vx_e2e_espera_frame "$VX_E2E_DIR/uno.png"
+read -r wx wy < <(origen "$VX_E2E_VENTANA")
+convert "$VX_E2E_DIR/uno.png" -crop "800x600+$wx+$wy" +repage "$VX_E2E_DIR/uno.png"
+vx_e2e_dialogos | grep -q "^\[V@xor Tracker beta 0.76w\] V@xor Tracker beta 0.76w" || vx_e2e_falla "no start-up notice"
+if [ "$modo" = ventana ]; then
+    [ "$wx $wy" != "0 0" ] || vx_e2e_falla "the window has no caption"
+else
+    [ "$wx $wy" = "0 0" ] || vx_e2e_falla "full screen, the frame starts at $wx,$wy"
+fi
+
+if [ -n "$sdl" ]; then
+    # Full screen runs at 16 bits, which each build widens to the X screen's 24 bits its own way.
+    vx_e2e_a565 "$VX_E2E_DIR/sdl.png" "$VX_E2E_DIR/sdl5.png"
+    vx_e2e_a565 "$VX_E2E_DIR/uno.png" "$VX_E2E_DIR/uno5.png"
+    n=$(vx_e2e_diferencias "$VX_E2E_DIR/sdl5.png" "$VX_E2E_DIR/uno5.png" "$reloj")
+    [ "$n" = 0 ] || {
+        VX_E2E_CONSERVA=1
+        vx_e2e_falla "the first frame differs from the Linux tracker's in $n pixels (kept in $VX_E2E_DIR)"
+    }
+fi
+
+# Keys and clicks through X (none that starts playing: the scrolling pattern would keep the
+# screen from settling). None of them may stop the program.
+xdotool key --delay 40 a s d Up Down minus BackSpace
+vx_e2e_pulsa $((wx + 400)) $((wy + 300))
+vx_e2e_pulsa $((wx + 10)) $((wy + 10)) 3
+sleep 1
+kill -0 "$VX_E2E_PID" 2>/dev/null || vx_e2e_falla "the program ended after keys and clicks"
+
+# The mode switch (the "Window" button of the right-hand menu) and back.
+vx_e2e_pulsa $((wx + 775)) $((wy + 97))
+sleep 2
+vx_e2e_espera_frame "$VX_E2E_DIR/cambiado.png"
+read -r cx cy < <(origen "$VX_E2E_VENTANA")
+if [ "$modo" = pantalla ]; then
+    [ "$cx $cy" != "0 0" ] || vx_e2e_falla "the switch did not leave full screen"
+else
+    # Wine sets no 800 x 600 mode on this larger screen: the program falls back to a window and
+    # goes on (the switch into full screen is the second half of the full-screen run).
+    [ "$cx $cy" = "$wx $wy" ] || vx_e2e_falla "the fallback window's client is at $cx,$cy, not $wx,$wy"
+fi
+# The same frame in the other mode, as far as it is on the screen.
+vx_e2e_a565 "$VX_E2E_DIR/uno.png" "$VX_E2E_DIR/uno5.png"
+convert "$VX_E2E_DIR/cambiado.png" -crop "800x600+$cx+$cy" +repage "$VX_E2E_DIR/c.png"
+vx_e2e_a565 "$VX_E2E_DIR/c.png" "$VX_E2E_DIR/c5.png"
+ancho=$(identify -format '%w' "$VX_E2E_DIR/c5.png")
+alto=$(identify -format '%h' "$VX_E2E_DIR/c5.png")
+convert "$VX_E2E_DIR/uno5.png" -crop "${ancho}x${alto}+0+0" +repage "$VX_E2E_DIR/u5.png"
+n=$(vx_e2e_diferencias "$VX_E2E_DIR/u5.png" "$VX_E2E_DIR/c5.png" "$reloj" 800x20+0+0)
+# The keys above moved the cursor and typed into the pattern: allow that much.
+[ "$n" -lt 20000 ] || { VX_E2E_CONSERVA=1; vx_e2e_falla "after the switch the frame differs in $n pixels ($VX_E2E_DIR)"; }
+vx_e2e_pulsa $((cx + 775)) $((cy + 97))
+sleep 2
+vx_e2e_espera_frame "$VX_E2E_DIR/vuelta.png"
+read -r vx vy < <(origen "$VX_E2E_VENTANA")
+[ "$vx $vy" = "$wx $wy" ] || vx_e2e_falla "switching back put the frame at $vx,$vy instead of $wx,$wy"
+kill -0 "$VX_E2E_PID" 2>/dev/null || vx_e2e_falla "the program ended switching modes"
+
+# Escape opens the exit question, 'n' closes it; Escape and 'y' end the program with 0.
+xdotool key Escape
+sleep 1
+vx_e2e_captura "$VX_E2E_DIR/pregunta.png"
+n=$(vx_e2e_diferencias "$VX_E2E_DIR/vuelta.png" "$VX_E2E_DIR/pregunta.png" "$reloj")
+[ "$n" -gt 1000 ] || vx_e2e_falla "Escape showed no question ($n pixels changed)"
+xdotool key n
+sleep 1
+kill -0 "$VX_E2E_PID" 2>/dev/null || vx_e2e_falla "the program ended on 'n'"
+xdotool key Escape
+sleep 1
+xdotool key y
+vx_e2e_espera_fin 30
+[ "$VX_E2E_CODIGO" = 0 ] || vx_e2e_falla "exit code $VX_E2E_CODIGO after 'y'"
+
+raw=$VX_E2E_INICIO/diskwritter.raw
+[ -s "$raw" ] || vx_e2e_falla "the disk writer wrote nothing"
+echo "PASS ($(stat -c %s "$raw") bytes in diskwritter.raw)"
