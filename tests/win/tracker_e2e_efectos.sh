@@ -35,10 +35,10 @@ toca() {
     vx_e2e_arranca
     vx_e2e_espera_ventana
     vx_e2e_espera_frame "$VX_E2E_DIR/frame.png"
-    vx_e2e_pulsa 470 114
+    vx_e2e_pulsa_cambia 470 114 200x100+0+0 "$cancion: Disc op"
+    # The song's four channels replace the ten of the empty song in the pattern's header.
+    vx_e2e_pulsa_cambia 300 58 500x15+0+246 "$cancion: loading"
     sleep 1
-    vx_e2e_pulsa 300 58
-    sleep 2
     vx_e2e_pulsa 773 9
     sleep 4
     kill -0 "$VX_E2E_PID" 2>/dev/null || vx_e2e_falla "$cancion: the program ended playing"

@@ -30,10 +30,13 @@ registro=$VX_E2E_DIR/registro.txt
 # Where the disk page (at the screen's corner) has what the test clicks: the mode boxes, "Save",
 # the list's rows (the start folder lists "..", "Plugins", "Skins", "VST", then the song; the
 # plug-in folder "..", then the two libraries), and "Play" at the top right.
-modo_modulo() { vx_e2e_pulsa 12 28; sleep 1; }
-modo_synth() { vx_e2e_pulsa 12 82; sleep 1; }
-modo_efecto() { vx_e2e_pulsa 12 100; sleep 1; }
-fila() { vx_e2e_pulsa 300 $((8 + 14 * $1 + 7)); sleep 2; }
+# Each click but "Play" is checked by what it changes on the screen: the mode boxes, the pattern's
+# header (the song's four channels), the synth list at the top right.
+modos=20x180+0+20
+modo_modulo() { vx_e2e_pulsa_cambia 12 28 $modos "Module mode"; }
+modo_synth() { vx_e2e_pulsa_cambia 12 82 $modos "Synth mode"; }
+modo_efecto() { vx_e2e_pulsa_cambia 12 100 $modos "Effect mode"; }
+fila() { vx_e2e_pulsa_cambia 300 $((8 + 14 * $1 + 7)) "$2" "$3"; sleep 1; }
 toca() { vx_e2e_pulsa 773 9; sleep 3; }
 
 arranca() {
@@ -41,9 +44,8 @@ arranca() {
     vx_e2e_arranca VX_VSTPRUEBA_REGISTRO="$(ruta_win "$registro")"
     vx_e2e_espera_ventana
     vx_e2e_espera_frame "$VX_E2E_DIR/frame.png"
-    vx_e2e_pulsa 470 114
-    sleep 1
-    fila 4
+    vx_e2e_pulsa_cambia 470 114 200x100+0+0 "Disc op"
+    fila 4 500x15+0+246 "loading the song"
 }
 
 termina() {
@@ -75,11 +77,11 @@ comprueba_registro() {
 # First run: the song, then the instrument as synth 1 and the effect into the current slot, play.
 arranca
 modo_synth
-vx_e2e_captura "$VX_E2E_DIR/synth.png"
-fila 2
+fila 2 200x120+540+0 "loading the instrument"
 modo_efecto
-vx_e2e_captura "$VX_E2E_DIR/efecto.png"
-fila 1
+# The effect slot shows nothing of it here: its log below shows it loaded.
+vx_e2e_pulsa 300 $((8 + 14 + 7))
+sleep 2
 toca
 comprueba_registro cargados
 echo "ok: loaded from the disk page, the notes reach the instrument and the effect processes"
@@ -87,9 +89,7 @@ echo "ok: loaded from the disk page, the notes reach the instrument and the effe
 # Saved over the song: "Save" opens the save dialog, 'y' saves, 'y' again overwrites.
 modo_modulo
 cp "$VX_E2E_INICIO/notas.vqm" "$VX_E2E_DIR/antes.vqm"
-vx_e2e_pulsa 121 13
-sleep 1
-vx_e2e_captura "$VX_E2E_DIR/guardar.png"
+vx_e2e_pulsa_cambia 121 13 400x300+150+150 "Save"
 xdotool key y
 sleep 1
 vx_e2e_captura "$VX_E2E_DIR/sobrescribir.png"
