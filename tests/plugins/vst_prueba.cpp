@@ -2,6 +2,7 @@
 // DLL. It logs every call it receives; what it is (effect or instrument, channels, editor, a
 // wrong record) is set through its state before the host calls "main".
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "plugins/host/vstabi.h"
@@ -17,9 +18,46 @@ using namespace vst;
 
 namespace {
 
+#if defined(VX_PRUEBA_INSTRUMENTO)
+// Loaded by a program that cannot set the state first: an instrument out of the box.
+VxPruebaEstado EstadoInicial() {
+    VxPruebaEstado e;
+    e.categoria = 2;
+    e.numInputs = 0;
+    e.soloConNotas = 1;
+    return e;
+}
+VxPruebaEstado g_estado = EstadoInicial();
+#else
 VxPruebaEstado g_estado;
+#endif
+
+#if defined(VX_PRUEBA_REGISTRO)
+// The log as text lines in the file VX_VSTPRUEBA_REGISTRO names, for a program the test cannot
+// reach into; each line is flushed so a program that is killed still leaves it.
+#if defined(VX_PRUEBA_INSTRUMENTO)
+const char* const kQuien = "instrument";
+#else
+const char* const kQuien = "effect";
+#endif
+void Registra(const char* que, int a, int b = 0, int c = 0) {
+    static std::FILE* f = [] {
+        const char* ruta = std::getenv("VX_VSTPRUEBA_REGISTRO");
+        return ruta && *ruta ? std::fopen(ruta, "a") : nullptr;
+    }();
+    if (!f) return;
+    std::fprintf(f, "%s %s %d %d %d\n", kQuien, que, a, b, c);
+    std::fflush(f);
+}
+#else
+void Registra(const char*, int, int = 0, int = 0) {}
+#endif
 
 VxPruebaLlamada* Apunta(int32_t tipo) {
+#if defined(VX_PRUEBA_REGISTRO)
+    // The file keeps the log: the memory one turns over, so a long run is logged to its end.
+    if (g_estado.numLlamadas >= VxPruebaEstado::kMaxLlamadas) g_estado.numLlamadas = 0;
+#endif
     if (g_estado.numLlamadas >= VxPruebaEstado::kMaxLlamadas) return nullptr;
     VxPruebaLlamada* l = &g_estado.llamadas[g_estado.numLlamadas++];
     std::memset(l, 0, sizeof *l);
@@ -44,6 +82,7 @@ void CopiaTexto(void* ptr, const char* texto) {
         l->opt = opt;
         l->conPtr = ptr != nullptr;
     }
+    Registra("dispatcher", opcode, index);
     char texto[1024];
     switch (opcode) {
         case effClose:
@@ -92,6 +131,8 @@ void CopiaTexto(void* ptr, const char* texto) {
                 l->ev[4] = ev->noteLength;
                 l->ev[5] = ev->noteOffset;
                 std::memcpy(l->midi, ev->midiData, 4);
+                Registra("event", static_cast<uint8_t>(ev->midiData[0]), static_cast<uint8_t>(ev->midiData[1]),
+                         static_cast<uint8_t>(ev->midiData[2]));
                 l->detune = ev->detune;
                 l->offVelocity = ev->noteOffVelocity;
                 l->reservado1 = ev->reserved1;
@@ -112,6 +153,7 @@ void CopiaTexto(void* ptr, const char* texto) {
 }
 
 void Procesa(AEffect* e, float** in, float** out, int32_t frames, bool reemplaza) {
+    Registra("process", frames, g_estado.notas);
     if (VxPruebaLlamada* l = Apunta(kLlamadaProcess)) {
         l->frames = frames;
         l->value = reemplaza;

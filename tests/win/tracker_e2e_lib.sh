@@ -160,3 +160,23 @@ vx_e2e_a565() {
     convert "$1" -depth 8 -channel R -evaluate and 248 -channel G -evaluate and 252 -channel B \
         -evaluate and 248 +channel "$2"
 }
+
+# A click that must change what a rectangle of the screen shows (a page opening, a song loading):
+# it is tried again when the picture stays the same, since a click that lands while the program
+# is busy may be lost.
+#   vx_e2e_pulsa_cambia X Y WxH+X+Y WHAT
+vx_e2e_pulsa_cambia() {
+    local x=$1 y=$2 zona=$3 que=$4 antes=$VX_E2E_DIR/antes_pulsa.png despues=$VX_E2E_DIR/despues_pulsa.png
+    vx_e2e_captura "$antes"
+    convert "$antes" -crop "$zona" +repage "$antes"
+    for _ in 1 2 3; do
+        vx_e2e_pulsa "$x" "$y"
+        for _ in $(seq 10); do
+            sleep 0.5
+            vx_e2e_captura "$despues"
+            convert "$despues" -crop "$zona" +repage "$despues"
+            [ "$(compare -metric AE "$antes" "$despues" null: 2>&1 | cut -d' ' -f1)" != 0 ] && return 0
+        done
+    done
+    vx_e2e_falla "$que: the screen did not change"
+}
