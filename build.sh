@@ -15,9 +15,10 @@ run_packages=(g++ cmake make pkg-config libsdl1.2-dev)
 test_packages=("${run_packages[@]}" googletest libgtest-dev imagemagick openmpt123 xvfb xdotool)
 
 # The Windows deliverables are 32-bit; the Windows tests are 64-bit programs, which wine runs on
-# any x86-64 kernel. The generators of the default files are built for this machine.
+# any x86-64 kernel. The generators of the default files are built for this machine. The
+# end-to-end tests measure the disk writer's output with python3.
 windows_packages=("${run_packages[@]}" g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix googletest wine wine64 xvfb)
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix googletest wine wine64 xvfb python3)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
