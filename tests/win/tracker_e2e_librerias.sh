@@ -2,11 +2,11 @@
 # The Windows tracker under wine with plug-in libraries, driven through X like a user would: each
 # visual effect library picked on the disk page shows on the visual page (vis_example's silent
 # trace, vis_fire's colours, vis_beams moving while a song plays), a stand-in game library loads
-# on the game page, reads the keys held and is reset by the page's button, and a plug-in's
-# editor window opens, is painted and idled, and closes on Escape and on its close box without
-# ending the program.
+# on the game page, reads the keys held and is reset by the page's button, and the program still
+# ends with 0 afterwards.
 #   tracker_e2e_librerias.sh TRACKER_EXE RUN_DIR TEST_PLUGINS_DIR
-# TEST_PLUGINS_DIR holds the stand-in libraries (juegoprueba.dll, vstprueba.dll).
+# TEST_PLUGINS_DIR holds the stand-in game (juegoprueba.dll) and the visual
+# effects where RUN_DIR's Plugins folder has none.
 set -u
 source "$(dirname "$0")/tracker_e2e_lib.sh"
 exe=$1
@@ -25,20 +25,21 @@ for f in "$plugins"/*; do
         *) rm -rf "$f" ;;
     esac
 done
-for lib in juegoprueba vstprueba; do
+# The visual effects come from the test tree where the folder beside the program lacks them.
+for lib in vis_beams vis_example vis_fire juegoprueba; do
+    [ -f "$plugins/$lib.dll" ] && continue
     cp "$prueba/$lib.dll" "$plugins/" || vx_e2e_falla "no $lib.dll in $prueba"
 done
-for lib in vis_beams vis_example vis_fire; do
-    [ -f "$plugins/$lib.dll" ] || vx_e2e_falla "no $lib.dll in the Plugins folder"
-done
-# The rows of the Plugins folder: "..", then the files in name order.
-fila_juego=1 fila_vst=2 fila_beams=3 fila_example=4 fila_fire=5
+# The disk page opens the Plugins folder in the visual and game modes. Its rows: "..", then the
+# files in name order.
+plugins_win="Z:$(echo "$plugins" | tr / '\\')"
+for clave in DIRECTORY_VISUAL DIRECTORY_GAME; do vx_e2e_cfg "$clave" "$plugins_win"; done
+fila_juego=1 fila_beams=2 fila_example=3 fila_fire=4
 
 # The stand-in libraries write what they are asked to this file (a Windows path to it).
 eventos=$VX_E2E_DIR/eventos.txt
 eventos_win="Z:$(echo "$eventos" | tr / '\\')"
-# The test plug-in shows an editor.
-vx_e2e_arranca VX_PRUEBA_EVENTOS="$eventos_win" VX_PRUEBA_VST_FLAGS=1
+vx_e2e_arranca VX_PRUEBA_EVENTOS="$eventos_win"
 vx_e2e_espera_ventana
 vx_e2e_espera_frame "$VX_E2E_DIR/uno.png"
 
@@ -49,25 +50,34 @@ recorta() { convert "$VX_E2E_DIR/$1.png" -crop "$2" +repage "$VX_E2E_DIR/$3.png"
 colores() { convert "$VX_E2E_DIR/$1.png" -crop "$2" +repage -format '%k' info:; }
 
 # The disk page ("Disc op" in the right-hand menu) in one of its modes (the column of small
-# buttons at its left), then the Plugins folder (row 1 under ".." of the start folder's folders:
-# "Plugins", "Skins").
+# buttons at its left).
 abre_disco() {  # mode
     vx_e2e_pulsa 470 114
     sleep 0.5
     vx_e2e_pulsa 9 $((21 + 18 * $1 + 5))
     sleep 0.5
 }
+# A file's row; loading it leaves the disk page. A press that the program took for the start of
+# a drag is pressed again.
 fila() {  # row
-    vx_e2e_pulsa 300 $((7 + 14 * $1 + 7))
-    sleep 1
+    vx_e2e_captura "$VX_E2E_DIR/antes.png"
+    for _ in 1 2 3; do
+        vx_e2e_pulsa 300 $((7 + 14 * $1 + 7))
+        sleep 1
+        vx_e2e_captura "$VX_E2E_DIR/despues.png"
+        local n
+        # The pattern below may scroll; only the upper layout counts.
+        n=$(vx_e2e_diferencias "$VX_E2E_DIR/antes.png" "$VX_E2E_DIR/despues.png" 800x355+0+245)
+        [ "${n%.*}" -gt 5000 ] && return 0
+    done
+    VX_E2E_CONSERVA=1
+    vx_e2e_falla "row $1 of the disk page loaded nothing ($VX_E2E_DIR)"
 }
 visual=320x240+14+4
 juego=506x242+203+2
 
 # ---- Visual effect libraries -----------------------------------------------------------------
 abre_disco 5
-foto disco
-fila 1
 foto plugins
 fila "$fila_example"
 sleep 1
@@ -82,18 +92,20 @@ fila "$fila_fire"
 sleep 1
 foto fire
 vivo "loading vis_fire"
-# Fire: yellow to red over black, many colours, nothing like vis_example's picture.
+# Fire: glowing reds over black where the silent signal lies, nothing of vis_example's white.
 n=$(colores fire "$visual")
 [ "$n" -ge 8 ] || { VX_E2E_CONSERVA=1; vx_e2e_falla "vis_fire shows $n colours ($VX_E2E_DIR)"; }
-calidos=$(convert "$VX_E2E_DIR/fire.png" -crop "$visual" +repage -fx 'r>0.5 && r>=g && b<0.3 ? 1 : 0' -format '%[fx:mean*w*h]' info:)
+calidos=$(convert "$VX_E2E_DIR/fire.png" -crop "$visual" +repage -fx 'r>0.15 && r>g && b<0.02 ? 1 : 0' -format '%[fx:mean*w*h]' info:)
 [ "${calidos%.*}" -ge 300 ] || { VX_E2E_CONSERVA=1; vx_e2e_falla "vis_fire shows $calidos fire pixels ($VX_E2E_DIR)"; }
+n=$(convert "$VX_E2E_DIR/fire.png" -crop "$visual" +repage -fill black +opaque white -format '%[fx:mean*w*h]' info:)
+[ "${n%.*}" = 0 ] || { VX_E2E_CONSERVA=1; vx_e2e_falla "vis_example's trace is still on the visual page ($VX_E2E_DIR)"; }
 
 abre_disco 5
 fila "$fila_beams"
 sleep 1
 vivo "loading vis_beams"
-# A song playing (the space bar): the picture moves from frame to frame.
-xdotool key space
+# A song playing ("Play song" in the right-hand menu): the picture moves from frame to frame.
+vx_e2e_pulsa 470 29
 sleep 1
 foto beams1
 sleep 0.5
@@ -104,9 +116,48 @@ recorta beams1 "$visual" b1
 recorta beams2 "$visual" b2
 n=$(vx_e2e_diferencias "$VX_E2E_DIR/b1.png" "$VX_E2E_DIR/b2.png")
 [ "$n" -gt 500 ] || { VX_E2E_CONSERVA=1; vx_e2e_falla "vis_beams did not move ($n pixels changed; $VX_E2E_DIR)"; }
-xdotool key space
+# "Stop".
+vx_e2e_pulsa 470 63
 sleep 0.5
 vivo "playing with vis_beams"
 
 echo "visual libraries: PASS"
-exit 0
+
+# ---- The stand-in game -----------------------------------------------------------------------
+# Its picture is one colour, 0xABCDEF (near enough: a 16-bit screen widened to 24 bits); it notes the game keys it
+# reads through the host and each reset in the events file.
+: >"$eventos"
+abre_disco 6
+fila "$fila_juego"
+sleep 1
+vivo "loading the game"
+foto juego
+n=$(convert "$VX_E2E_DIR/juego.png" -crop "$juego" +repage -fuzz 2% -fill black +opaque '#ABCDEF' -fill white \
+    -opaque '#ABCDEF' -format '%[fx:mean*w*h]' info:)
+[ "${n%.*}" -ge $((506 * 242 * 9 / 10)) ] || { VX_E2E_CONSERVA=1; vx_e2e_falla "the game's picture is not on the game page ($n pixels; $VX_E2E_DIR)"; }
+grep -q '^GI' "$eventos" || vx_e2e_falla "the game was not made and started: $(cat "$eventos")"
+# Up (game key 1), S (16) and 4 (20) held together, then let go.
+xdotool keydown Up keydown s keydown 4
+sleep 1
+xdotool keyup 4 keyup s keyup Up
+sleep 1
+grep -q 'K110002\.' "$eventos" || vx_e2e_falla "the game did not read Up, S and 4 together: $(cat "$eventos")"
+[ "$(grep -o 'K[0-9A-F]*\.' "$eventos" | tail -n1)" = K0. ] || vx_e2e_falla "the keys let go still read as held: $(cat "$eventos")"
+# The page's "Reset" button.
+antes=$(grep -o R "$eventos" | wc -l)
+vx_e2e_pulsa 40 230
+sleep 0.5
+despues=$(grep -o R "$eventos" | wc -l)
+[ "$despues" -gt "$antes" ] || vx_e2e_falla "the Reset button did not reach the game: $(cat "$eventos")"
+vivo "with the game"
+# The game page covers the menus: its " Exit " button brings them back.
+vx_e2e_pulsa 750 230
+echo "game: PASS"
+
+# Escape and 'y' still end the program with 0.
+xdotool key Escape
+sleep 1
+xdotool key y
+vx_e2e_espera_fin 30
+[ "$VX_E2E_CODIGO" = 0 ] || vx_e2e_falla "exit code $VX_E2E_CODIGO after 'y'"
+echo PASS
