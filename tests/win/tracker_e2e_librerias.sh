@@ -2,10 +2,11 @@
 # The Windows tracker under wine with plug-in libraries, driven through X like a user would: each
 # visual effect library picked on the disk page shows on the visual page (vis_example's silent
 # trace, vis_fire's colours, vis_beams moving while a song plays), a stand-in game library loads
-# on the game page, reads the keys held and is reset by the page's button, and the program still
-# ends with 0 afterwards.
+# on the game page, reads the keys held and is reset by the page's button, and a test plug-in's
+# editor window opens, is idled and closes on Escape and on its own close request without ending
+# the program.
 #   tracker_e2e_librerias.sh TRACKER_EXE RUN_DIR TEST_PLUGINS_DIR
-# TEST_PLUGINS_DIR holds the stand-in game (juegoprueba.dll) and the visual
+# TEST_PLUGINS_DIR holds the stand-ins (juegoprueba.dll, vstprueba.dll) and the visual
 # effects where RUN_DIR's Plugins folder has none.
 set -u
 source "$(dirname "$0")/tracker_e2e_lib.sh"
@@ -26,20 +27,21 @@ for f in "$plugins"/*; do
     esac
 done
 # The visual effects come from the test tree where the folder beside the program lacks them.
-for lib in vis_beams vis_example vis_fire juegoprueba; do
+for lib in vis_beams vis_example vis_fire juegoprueba vstprueba; do
     [ -f "$plugins/$lib.dll" ] && continue
     cp "$prueba/$lib.dll" "$plugins/" || vx_e2e_falla "no $lib.dll in $prueba"
 done
-# The disk page opens the Plugins folder in the visual and game modes. Its rows: "..", then the
-# files in name order.
+# The disk page opens the Plugins folder in the effect, visual and game modes. Its rows: "..",
+# then the files in name order.
 plugins_win="Z:$(echo "$plugins" | tr / '\\')"
-for clave in DIRECTORY_VISUAL DIRECTORY_GAME; do vx_e2e_cfg "$clave" "$plugins_win"; done
-fila_juego=1 fila_beams=2 fila_example=3 fila_fire=4
+for clave in DIRECTORY_FX DIRECTORY_VISUAL DIRECTORY_GAME; do vx_e2e_cfg "$clave" "$plugins_win"; done
+fila_juego=1 fila_beams=2 fila_example=3 fila_fire=4 fila_vst=5
 
 # The stand-in libraries write what they are asked to this file (a Windows path to it).
 eventos=$VX_E2E_DIR/eventos.txt
 eventos_win="Z:$(echo "$eventos" | tr / '\\')"
-vx_e2e_arranca VX_PRUEBA_EVENTOS="$eventos_win"
+# The test plug-in shows an editor.
+vx_e2e_arranca VX_PRUEBA_EVENTOS="$eventos_win" VX_PRUEBA_VST_FLAGS=1
 vx_e2e_espera_ventana
 vx_e2e_espera_frame "$VX_E2E_DIR/uno.png"
 
@@ -153,6 +155,70 @@ vivo "with the game"
 # The game page covers the menus: its " Exit " button brings them back.
 vx_e2e_pulsa 750 230
 echo "game: PASS"
+
+# ---- The plug-in editor window ---------------------------------------------------------------
+# The test plug-in loaded into the current effect slot from the disk page, then " Edit " on the
+# Multi FX page ("Multi FX" in the left-hand menu).
+ventana_edit() { xdotool search --name '^Edit VST$' 2>/dev/null | head -n1; }
+idles() { grep -o i "$eventos" | wc -l; }
+abre_editor() {
+    vx_e2e_pulsa 480 260
+    for _ in $(seq 50); do
+        [ -n "$(ventana_edit)" ] && break
+        sleep 0.1
+    done
+    [ -n "$(ventana_edit)" ] || { VX_E2E_CONSERVA=1; vx_e2e_falla "no \"Edit VST\" window: $(cat "$eventos")"; }
+    sleep 1
+    local a b
+    a=$(idles)
+    sleep 1
+    b=$(idles)
+    # About one idle a frame.
+    [ $((b - a)) -ge 10 ] || vx_e2e_falla "the editor was idled $((b - a)) times in a second"
+}
+cerrado() {  # how
+    for _ in $(seq 50); do
+        [ -z "$(ventana_edit)" ] && break
+        sleep 0.1
+    done
+    [ -z "$(ventana_edit)" ] || vx_e2e_falla "$1 did not close the editor window"
+    sleep 0.5
+    vivo "when $1 closed the editor"
+    [ "$(tail -c1 "$eventos")" = C ] || vx_e2e_falla "$1: the plug-in's editor was not closed last: $(tail -c 40 "$eventos")"
+    local a
+    a=$(idles)
+    sleep 0.5
+    [ "$(idles)" = "$a" ] || vx_e2e_falla "the editor was idled after $1 closed it"
+}
+: >"$eventos"
+abre_disco 4
+# An effect loads where the disk page stays.
+vx_e2e_pulsa 300 $((7 + 14 * fila_vst + 7))
+sleep 1
+vivo "loading the test plug-in"
+# The disk page's " Exit ", then the menu's "Multi FX".
+vx_e2e_pulsa 110 103
+sleep 0.5
+vx_e2e_pulsa 380 114
+sleep 0.5
+foto multifx
+abre_editor
+grep -q '^Oi' "$eventos" || vx_e2e_falla "the editor was not opened before its idles: $(head -c 40 "$eventos")"
+# A click into the editor first: wine on an X server without a window manager hands the keys to
+# the pop-up only once it was clicked.
+vx_e2e_pulsa 400 300
+xdotool key Escape
+cerrado Escape
+foto tras_escape
+# The close request of the window itself (its system menu's close, as Alt+F4 asks).
+abre_editor
+xdotool key --window "$(ventana_edit)" alt+F4
+cerrado "the window's close"
+foto tras_cierre
+# Back in the tracker: the frame runs again.
+n=$(vx_e2e_diferencias "$VX_E2E_DIR/multifx.png" "$VX_E2E_DIR/tras_cierre.png" 170x20+0+106)
+[ "$n" -lt 20000 ] || { VX_E2E_CONSERVA=1; vx_e2e_falla "after the editor the tracker's frame differs in $n pixels ($VX_E2E_DIR)"; }
+echo "editor window: PASS"
 
 # Escape and 'y' still end the program with 0.
 xdotool key Escape
