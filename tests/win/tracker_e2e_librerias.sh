@@ -158,7 +158,7 @@ echo "game: PASS"
 
 # ---- The plug-in editor window ---------------------------------------------------------------
 # The test plug-in loaded into the current effect slot from the disk page, then " Edit " on the
-# Multi FX page ("Multi FX" in the left-hand menu).
+# Multi FX page ("Multi FX" in the left-hand menu; the button lies at 444, 252 on the screen).
 ventana_edit() { xdotool search --name '^Edit VST$' 2>/dev/null | head -n1; }
 idles() { grep -o i "$eventos" | wc -l; }
 abre_editor() {
