@@ -293,6 +293,7 @@ public:
     void BloqueaEdit(void* padre);
     void BloqueaIdle();
     void BloqueaCloseEdit();
+    void RepintaEditorPlugin();
     // Closes an open editor and ends the editing period (before its object goes away).
     void CierraEditorPlugin();
     const CEditorPlugin& DameEditorPlugin() const { return editorplugin; }

@@ -17,7 +17,8 @@
 #include "shell/ventanaedit_win.h"
 int (*C_Editor::cargaVisualFX)(const char*, CVisualFX*&) = CargaVisualFX;
 int (*C_Editor::cargaGame)(const char*, CGame*&) = CargaGame;
-TVentanaEditPlugin C_Editor::ventanaEditPlugin = {AbreVentanaEditPluginWin, CierraVentanaEditPluginWin};
+TVentanaEditPlugin C_Editor::ventanaEditPlugin = {AbreVentanaEditPluginWin, CierraVentanaEditPluginWin,
+                                                  RepintaVentanaEditPluginWin};
 #else
 int (*C_Editor::cargaVisualFX)(const char*, CVisualFX*&) = nullptr;
 int (*C_Editor::cargaGame)(const char*, CGame*&) = nullptr;
@@ -145,6 +146,8 @@ void C_Editor::BloqueaIdle() {
 }
 
 void C_Editor::BloqueaCloseEdit() { editorplugin.Cierra(); }
+
+void C_Editor::RepintaEditorPlugin() { editorplugin.Repinta(); }
 
 void C_Editor::CierraEditorPlugin() {
     if (!editorplugin.Abierto()) return;

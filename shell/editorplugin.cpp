@@ -52,3 +52,7 @@ void CEditorPlugin::Cierra() {
         e->EditClose();
     }
 }
+
+void CEditorPlugin::Repinta() {
+    if (abierto && ventana && ventana->Repinta) ventana->Repinta(hwnd);
+}

@@ -13,6 +13,9 @@ struct TVentanaEditPlugin {
     // from the window's own close box or Escape sets *pideCierre.
     void* (*Abre)(void* padre, bool pantallaCompleta, int nCmdShow, bool* pideCierre) = nullptr;
     void (*Cierra)(void* ventana) = nullptr;
+    // Has the window paint what the plug-in drew into it: the main loop owns the message pump,
+    // so an editor idled without it stays blank until the next input.
+    void (*Repinta)(void* ventana) = nullptr;
 };
 
 class CEditorPlugin {
@@ -32,6 +35,8 @@ public:
     void Idle(const unsigned char* teclas);
     // Closes the window, then the editor of the object it was opened for.
     void Cierra();
+    // Once a frame, after the frame is drawn.
+    void Repinta();
 
     bool Abierto() const { return abierto; }
     void* DameVentana() const { return hwnd; }

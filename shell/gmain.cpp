@@ -219,6 +219,9 @@ void GMain::Loop() {
         m_pEntorno->Init();
     }
     DrawFrame();
+    // The editor's window is painted here, not by its plug-in: without it the editor shows
+    // nothing until an input message reaches it. Builds without that window have no hook.
+    if (m_pEditor && m_pEditor->DameEditorPluginAbierto()) m_pEditor->RepintaEditorPlugin();
     // A full-screen plug-in editor draws itself; the frame is not presented over it.
     const bool editorplugin = m_pEditor && m_pEditor->DameEditorPluginAbierto();
     if (m_pVideo && !(m_pEntorno && m_pEntorno->DameFullScreen() && editorplugin)) m_pVideo->Flip();

@@ -61,9 +61,15 @@ void CierraVentanaEditPluginWin(void* ventana) {
     if (ventana && IsWindow(static_cast<HWND>(ventana))) DestroyWindow(static_cast<HWND>(ventana));
 }
 
+void RepintaVentanaEditPluginWin(void* ventana) {
+    // The plug-in may have closed or replaced its window itself.
+    if (ventana && IsWindow(static_cast<HWND>(ventana))) UpdateWindow(static_cast<HWND>(ventana));
+}
+
 TVentanaEditPlugin VentanaEditPluginWin() {
     TVentanaEditPlugin v;
     v.Abre = AbreVentanaEditPluginWin;
     v.Cierra = CierraVentanaEditPluginWin;
+    v.Repinta = RepintaVentanaEditPluginWin;
     return v;
 }

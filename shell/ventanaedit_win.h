@@ -9,6 +9,7 @@
 // posts quit.
 void* AbreVentanaEditPluginWin(void* padre, bool pantallaCompleta, int nCmdShow, bool* pideCierre);
 void CierraVentanaEditPluginWin(void* ventana);
+void RepintaVentanaEditPluginWin(void* ventana);
 TVentanaEditPlugin VentanaEditPluginWin();
 
 constexpr const char* kClaseVentanaEdit = "Edit VST";

@@ -74,6 +74,17 @@ void CopiaTexto(void* ptr, const char* texto) {
     if (ptr) std::strcpy(static_cast<char*>(ptr), texto);
 }
 
+// A program that loads the plug-in in its own process is watched through a file named by
+// VX_PRUEBA_EVENTOS: "O" editor opened, "i" idled, "C" closed.
+void AlFichero(const char* texto) {
+    const char* ruta = std::getenv("VX_PRUEBA_EVENTOS");
+    if (!ruta || !ruta[0]) return;
+    if (FILE* f = std::fopen(ruta, "a")) {
+        std::fputs(texto, f);
+        std::fclose(f);
+    }
+}
+
 [[maybe_unused]] IntPtr VX_VSTCALL Dispatcher(AEffect* e, int32_t opcode, int32_t index, IntPtr value, void* ptr, float opt) {
     if (VxPruebaLlamada* l = Apunta(kLlamadaDispatcher)) {
         l->opcode = opcode;
@@ -85,6 +96,9 @@ void CopiaTexto(void* ptr, const char* texto) {
     Registra("dispatcher", opcode, index);
     char texto[1024];
     switch (opcode) {
+        case effEditOpen: AlFichero("O"); return 0;
+        case effEditIdle: AlFichero("i"); return 0;
+        case effEditClose: AlFichero("C"); return 0;
         case effClose:
             g_estado.vivos--;
             delete reinterpret_cast<Plugin*>(e);
@@ -232,6 +246,8 @@ VX_EXPORTA AEffect* VxPruebaMain(HostCallback host)
     e.numInputs = g_estado.numInputs;
     e.numOutputs = g_estado.numOutputs;
     e.flags = g_estado.flags;
+    // Set from outside where the state cannot be reached (a program loading the plug-in).
+    if (const char* flags = std::getenv("VX_PRUEBA_VST_FLAGS")) e.flags = static_cast<int32_t>(std::atoi(flags));
     // Nothing the host may call through: events go through the dispatcher.
     e.object = nullptr;
     g_estado.vivos++;

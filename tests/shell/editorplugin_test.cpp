@@ -31,6 +31,11 @@ void* AbreFalsa(void* padre, bool pantallaCompleta, int nCmdShow, bool* pideCier
     pantallaCompletaVista = pantallaCompleta;
     return &ventanaFalsa;
 }
+void RepintaFalsa(void* v) {
+    EXPECT_EQ(v, &ventanaFalsa);
+    EXPECT_TRUE(ventanaAbierta);
+    registro += "P";
+}
 void CierraFalsa(void* v) {
     EXPECT_EQ(v, &ventanaFalsa);
     registro += "W]";
@@ -223,6 +228,30 @@ TEST_F(EditorPlugin, WithoutAWindowOfThePlatformNothingHappens) {
     desbloquear = true;
     GMain::DrawFrame();
     EXPECT_EQ(registro, "");
+}
+
+// Each turn of the main loop paints the editor's window after the plug-in's idle, and only while
+// the window is open; a platform without the hook is left alone.
+TEST_F(EditorPlugin, TheMainLoopPaintsTheEditorsWindowEachTurn) {
+    C_Editor::ventanaEditPlugin.Repinta = RepintaFalsa;
+    EfectoActual(0);
+    GMain::Loop();
+    EXPECT_EQ(registro, "");
+    Edita(C_Editor::kPluginEfecto);
+    GMain::Loop();
+    GMain::Loop();
+    EXPECT_EQ(registro, "[WOaiaPiaP");
+    desbloquear = true;
+    GMain::Loop();
+    GMain::Loop();
+    EXPECT_EQ(registro, "[WOaiaPiaPW]Ca");
+
+    registro.clear();
+    C_Editor::ventanaEditPlugin.Repinta = nullptr;
+    Edita(C_Editor::kPluginEfecto);
+    GMain::Loop();
+    GMain::Loop();
+    EXPECT_EQ(registro, "[WOaiaia");
 }
 
 }  // namespace
