@@ -115,7 +115,11 @@ vx_e2e_espera_frame() {
 }
 
 vx_e2e_pulsa() {
-    xdotool mousemove "$1" "$2" mousedown "${3:-1}"
+    # The program takes the pointer's place from its own frame: a press sent with the move may be
+    # read where the pointer was before (on the button just pressed, which it presses again).
+    xdotool mousemove "$1" "$2"
+    sleep 0.15
+    xdotool mousedown "${3:-1}"
     sleep 0.2
     xdotool mouseup "${3:-1}"
     sleep 0.3
