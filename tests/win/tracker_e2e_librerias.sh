@@ -163,7 +163,8 @@ ventana_edit() { xdotool search --name '^Edit VST$' 2>/dev/null | head -n1; }
 idles() { grep -o i "$eventos" | wc -l; }
 abre_editor() {
     vx_e2e_pulsa 480 260
-    for _ in $(seq 50); do
+    # Wine names the X window a moment after the editor opens, later on a busy machine.
+    for _ in $(seq 200); do
         [ -n "$(ventana_edit)" ] && break
         sleep 0.1
     done
