@@ -89,9 +89,11 @@ protected:
         terminado = true;
         if (mezclador.joinable()) mezclador.join();
     }
-    // Waits until the mixing thread has run n more passes, so each operation meets live passes.
+    // Waits until the mixing thread has run n more whole passes, so each operation meets live
+    // passes. The pass under way when the wait begins may have mixed before the operation, and
+    // its count arrives after it: it does not count as one of the n.
     void EsperaPasadas(int n) {
-        const int objetivo = pasadas.load() + n;
+        const int objetivo = pasadas.load() + n + 1;
         while (pasadas.load() < objetivo) std::this_thread::yield();
     }
 
@@ -178,6 +180,7 @@ TEST_F(HilosMezcla, OperationsTakeEffectWhilePassesRun) {
     EsperaPasadas(2);
     EXPECT_EQ(sp->DamePlay(), 0);
     sp->Play(1);
+    // A pass mixes 256 frames and a tick is 432 (BPM 255): the first row sounds within two passes.
     EsperaPasadas(2);
     EXPECT_EQ(sp->DamePlay(), 1);
     EXPECT_EQ(sp->DamePlayPatron(), 1);
