@@ -39,6 +39,13 @@ public:
     void SetMouseButtonLeft(bool b) { botonizq = b; }
     void SetMouseButtonRight(bool b) { botonder = b; }
     void SetMouseData(int x, int y, bool izq, bool der);
+    // A press seen between two frames (the window procedure or the event filter notes it, with
+    // where it happened). The next reading of the mouse shows that button down at that place
+    // even when its release came before the frame: a quick click is never lost between frames.
+    void AnotaPulsacion(int x, int y, bool izq, bool der);
+    // The device's GetMouseState calls this after storing the current state: a press noted since
+    // the last reading turns its button on and puts the pointer where it was pressed, once.
+    void AplicaPulsacionAnotada();
 
     int mousex = 400;
     int mousey = 300;
@@ -46,6 +53,20 @@ public:
     bool botonder = false;
     uint32_t repeticion[kModificadores][kTeclas][kFilas];
     int numteclas = 0;  // queued key events
+
+private:
+    // The first press since the last reading; a second one keeps the first's place.
+    bool anotadaizq = false;
+    bool anotadader = false;
+    int anotadax = 0;
+    int anotaday = 0;
+    // The state the messages last gave, shown again at the reading after a noted press unless
+    // newer data came meanwhile (a device that stores the mouse only when it changes).
+    bool restaurar = false;
+    int realx = 0;
+    int realy = 0;
+    bool realizq = false;
+    bool realder = false;
 };
 
 CInput* CreateInputDevice();

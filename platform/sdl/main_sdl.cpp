@@ -7,6 +7,7 @@
 
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/ritmo.h"
 #include "platform/sdl/manejofallos.h"
 #include "platform/sdl/sdlinput.h"
 #include "platform/system.h"
@@ -25,16 +26,6 @@ const char* const kAvisoInicio =
 
 void ShowInitMsg() { System::MessageBox_(kAvisoInicio); }
 
-// SDL 1.2 has no vertical sync, so an idle loop would draw as fast as it can and keep a core
-// busy: a frame starts at most every kMsPorFrame milliseconds (100 frames a second), the rest is
-// slept. Sound mixes on its own thread and the keys wait in SDL's queue, so neither is slowed.
-constexpr uint32_t kMsPorFrame = 10;
-
-uint32_t MsHastaSiguienteFrame(uint32_t iniciofframe, uint32_t ahora) {
-    const uint32_t pasado = ahora - iniciofframe;  // unsigned: right across the tick counter's wrap
-    return pasado >= kMsPorFrame ? 0 : kMsPorFrame - pasado;
-}
-
 // SDL calls this for every new event while the loop pumps them: 1 keeps the event in SDL's
 // queue, 0 drops it. Key events go to the input device; Escape and the close request never reach
 // the key queue, they ask the exit question (asked again, it closes); the dialog's keys and
@@ -51,7 +42,9 @@ int FilterEvents(const SDL_Event* event) {
             FuncionExit(nullptr);
             return 0;
         case SDL_MOUSEBUTTONDOWN:
-            AnotaPulsacionRaton(event->button.button);
+            if (input)
+                input->AnotaPulsacion(event->button.x, event->button.y, event->button.button == SDL_BUTTON_LEFT,
+                                      event->button.button == SDL_BUTTON_RIGHT);
             return 1;
         case SDL_KEYDOWN: {
             const unsigned char caracter = static_cast<unsigned char>(event->key.keysym.unicode & 0xFF);
@@ -124,16 +117,17 @@ int main(int, char**) {
 
     const uint32_t falloBucle = FramesDeEntorno("VX_FALLO_TRAS_FRAMES");
     const uint32_t falloMezcla = FramesDeEntorno("VX_FALLO_MEZCLA_TRAS_FRAMES");
-    uint32_t iniciofframe = SDL_GetTicks();
+    CRitmoFrames ritmo;
     while (!GMain::SalidaPedida()) {
         SDL_PumpEvents();
+        ritmo.FrameEmpieza(SDL_GetTicks());
         GMain::MainLoop();
         if (falloBucle != 0 && GMain::numFrames == falloBucle) raise(SIGSEGV);
         if (falloMezcla != 0 && GMain::numFrames == falloMezcla) PideFalloEnMezcla();
         // Asked to end from outside: the song is saved as after a fault, and the program ends.
         if (FinPedidoPorSenyal()) GMain::ExitEmergency(0);
-        if (const uint32_t espera = MsHastaSiguienteFrame(iniciofframe, SDL_GetTicks())) SDL_Delay(espera);
-        iniciofframe = SDL_GetTicks();
+        // SDL 1.2 has no vertical sync: the rest of the frame's time is slept.
+        if (const uint32_t espera = ritmo.MsHastaFrame(SDL_GetTicks())) SDL_Delay(espera);
     }
     DesinstalaManejoFallos();
 

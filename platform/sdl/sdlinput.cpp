@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 
-#include <atomic>
-
 #include "platform/log.h"
 
 int TraduceTeclaSDL(uint32_t s) {
@@ -44,16 +42,6 @@ int TraduceTeclaSDL(uint32_t s) {
 
 CInput* CreateInputDevice() { return new CSDLInput(); }
 
-namespace {
-// Presses noted since the last reading, in SDL's button-mask bits.
-std::atomic<uint8_t> pulsacionesanotadas{0};
-}  // namespace
-
-void AnotaPulsacionRaton(int botonsdl) {
-    if (botonsdl < 1 || botonsdl > 8) return;
-    pulsacionesanotadas.fetch_or(static_cast<uint8_t>(SDL_BUTTON(botonsdl)));
-}
-
 void CSDLInput::Init() {
     ResetAllKeys();
     SDL_EnableUNICODE(1);
@@ -62,8 +50,8 @@ void CSDLInput::Init() {
 void CSDLInput::GetMouseState() {
     int x = 0, y = 0;
     const Uint8 botones = SDL_GetMouseState(&x, &y);
-    // A press seen since the last frame counts even when the button is already up again.
-    PonEstadoRaton(x, y, static_cast<uint8_t>(botones | pulsacionesanotadas.exchange(0)));
+    PonEstadoRaton(x, y, botones);
+    AplicaPulsacionAnotada();
 }
 
 void CSDLInput::PonEstadoRaton(int x, int y, uint8_t botones) {

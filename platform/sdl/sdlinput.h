@@ -12,11 +12,6 @@
 // into a valid one.
 int TraduceTeclaSDL(uint32_t simbolo);
 
-// The event filter notes every button press here (SDL button number): a press and release that
-// fall within one frame (a quick tap on a touchpad) would otherwise never be seen by the frame's
-// reading of the mouse. The next GetMouseState reports the button down once.
-void AnotaPulsacionRaton(int botonsdl);
-
 class CSDLInput : public CInput {
 public:
     static constexpr int kEntradasCola = 256;

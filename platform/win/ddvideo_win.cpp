@@ -1,6 +1,7 @@
 #include "platform/win/ddvideo_win.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "platform/log.h"
@@ -27,6 +28,31 @@ int DesplazamientoDe(DWORD mascara) {
     for (int i = 0; i < 32; ++i)
         if (mascara & (1u << i)) return i;
     return 0;
+}
+
+// DirectDraw is loaded when first needed, not imported: under wine the renderer it runs on is
+// read from the environment as the library loads (EligeRenderizadorWine), which must come first.
+// The same search as an imported library's.
+HRESULT CreaDirectDraw(IDirectDraw7** dd) {
+    using Crea = HRESULT(WINAPI*)(GUID*, LPVOID*, REFIID, IUnknown*);
+    static const Crea crea = [] {
+        HMODULE ddraw = LoadLibraryA("ddraw.dll");
+        return ddraw ? reinterpret_cast<Crea>(reinterpret_cast<void*>(GetProcAddress(ddraw, "DirectDrawCreateEx")))
+                     : nullptr;
+    }();
+    if (!crea) return DDERR_NODIRECTDRAWSUPPORT;
+    return crea(nullptr, reinterpret_cast<void**>(dd), IID_IDirectDraw7, nullptr);
+}
+
+// Whether wine's registry holds a Direct3D setting that decides the renderer or its thread.
+bool AjusteD3DEnRegistro(const char* clave) {
+    HKEY k = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, clave, 0, KEY_QUERY_VALUE, &k) != ERROR_SUCCESS) return false;
+    bool hay = false;
+    for (const char* valor : {"renderer", "csmt"})
+        hay = hay || RegQueryValueExA(k, valor, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    RegCloseKey(k);
+    return hay;
 }
 
 HRESULT BloqueaSurface(IDirectDrawSurface7* s, DDSURFACEDESC2* desc, DWORD flags) {
@@ -100,6 +126,37 @@ HRESULT DDSetColorKey(IDirectDrawSurface7* surface, COLORREF colour) {
     return surface->SetColorKey(DDCKEY_SRCBLT, &clave);
 }
 
+bool EligeRenderizadorWine() {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    if (!ntdll || !GetProcAddress(ntdll, "wine_get_version")) return false;
+    char valor[2];
+    SetLastError(ERROR_SUCCESS);
+    if (GetEnvironmentVariableA("WINE_D3D_CONFIG", valor, sizeof valor) > 0 ||
+        GetLastError() != ERROR_ENVVAR_NOT_FOUND)
+        return false;
+    if (AjusteD3DEnRegistro("Software\\Wine\\Direct3D")) return false;
+    char exe[MAX_PATH] = {};
+    const DWORD n = GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    if (n > 0 && n < MAX_PATH) {
+        const char* nombre = exe;
+        for (const char* c = exe; *c; ++c)
+            if (*c == '\\' || *c == '/') nombre = c + 1;
+        char clave[MAX_PATH + 64];
+        wsprintfA(clave, "Software\\Wine\\AppDefaults\\%s\\Direct3D", nombre);
+        if (AjusteD3DEnRegistro(clave)) return false;
+    }
+    if (!SetEnvironmentVariableA("WINE_D3D_CONFIG", "renderer=gdi")) return false;
+    // wined3d reads it through its C library, which copied the environment when it started: a
+    // library already loaded is given the setting too.
+    using PonEntorno = int(__cdecl*)(const char*);
+    for (const char* crt : {"ucrtbase.dll", "msvcrt.dll"}) {
+        HMODULE m = GetModuleHandleA(crt);
+        auto pon = m ? reinterpret_cast<PonEntorno>(reinterpret_cast<void*>(GetProcAddress(m, "_putenv"))) : nullptr;
+        if (pon) pon("WINE_D3D_CONFIG=renderer=gdi");
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // CDDPresenter
 
@@ -118,7 +175,7 @@ void CDDPresenter::Libera() {
 HRESULT CDDPresenter::PantallaCompleta(HWND v, int w, int h, int bpp) {
     Libera();
     if (v) SetWindowLongA(v, GWL_STYLE, GetWindowLongA(v, GWL_STYLE) & ~static_cast<LONG>(kEstiloMarco));
-    HRESULT hr = DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&dd), IID_IDirectDraw7, nullptr);
+    HRESULT hr = CreaDirectDraw(&dd);
     if (FAILED(hr) || !dd) {
         dd = nullptr;
         return E_FAIL;
@@ -148,7 +205,7 @@ HRESULT CDDPresenter::PantallaCompleta(HWND v, int w, int h, int bpp) {
 
 HRESULT CDDPresenter::EnVentana(HWND v, int w, int h) {
     Libera();
-    HRESULT hr = DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&dd), IID_IDirectDraw7, nullptr);
+    HRESULT hr = CreaDirectDraw(&dd);
     if (FAILED(hr) || !dd) {
         dd = nullptr;
         return E_FAIL;

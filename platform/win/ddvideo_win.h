@@ -23,6 +23,16 @@ HRESULT DDSetColorKey(IDirectDrawSurface7* surface, COLORREF colour);
 bool RecortaPresentacion(const RECT& cliente, int anchopantalla, int altopantalla, int anchofuente, int altofuente,
                          RECT* destino, RECT* fuente);
 
+// Under wine, DirectDraw runs on wined3d, whose default renderer hands every call to a command
+// thread that busy-waits for about 50 ms after its last command: a program drawing 60 frames a
+// second keeps that thread spinning a whole core while nothing changes on its screen. wined3d's
+// 2D renderer (GDI) draws on the calling thread and is the one made for DirectDraw programs.
+// This picks it for this process only, and only when the user has chosen no wined3d setting of
+// their own (the WINE_D3D_CONFIG variable, or wine's Direct3D settings in the registry, general
+// or for this program). Must run before anything loads DirectDraw; does nothing on Windows.
+// True when it picked the renderer.
+bool EligeRenderizadorWine();
+
 // After a present: whether the double-flip rule asks for one more present, so that a full-screen
 // frame ends up in both buffers of the flip chain.
 bool PideSegundaPresentacion(bool regla, bool enventana, int presentaciones);

@@ -1,13 +1,16 @@
 // The Windows entry point: the start-up notice, the main window, the shell's start-up, then a
-// message loop that draws a frame whenever no window message waits.
+// message loop that takes every waiting message and draws a frame when one is due.
 #include <windows.h>
+#include <mmsystem.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/ritmo.h"
 #include "platform/system.h"
+#include "platform/win/ddvideo_win.h"
 #include "platform/win/fallos_win.h"
 #include "platform/win/system_win.h"
 #include "platform/win/ventana_win.h"
@@ -60,7 +63,10 @@ void PonCarpetas() {
 void ShowInitMsg() { MuestraDialogo(kAvisoInicio, NombreProg, MB_ICONINFORMATION); }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int mostrar) {
+    // Before anything loads DirectDraw.
+    const bool gdiwine = EligeRenderizadorWine();
     Log.print("* Init program...\n");
+    if (gdiwine) Log.print("* wine: DirectDraw on its GDI renderer\n");
     ShowInitMsg();
     PreparaCargaBibliotecas();
 
@@ -90,6 +96,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int mostrar) {
     const uint32_t falloPila = FramesDeEntorno("VX_PILA_TRAS_FRAMES");
     const uint32_t cambioVentana = FramesDeEntorno("VX_CAMBIO_VENTANA_TRAS_FRAMES");
     MSG msg;
+    CRitmoFrames ritmo;
     while (!GMain::SalidaPedida()) {
         // The emergency save of the mixing thread is done and asks for the end.
         if (SalidaPedidaDesdeOtroHilo()) ExitProcess(1);
@@ -98,6 +105,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int mostrar) {
             DispatchMessageA(&msg);
             continue;
         }
+        // Nothing waits: until the next frame is due, sleep, woken early by any message.
+        if (const uint32_t espera = ritmo.MsHastaFrame(timeGetTime())) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, espera, QS_ALLINPUT);
+            continue;
+        }
+        ritmo.FrameEmpieza(timeGetTime());
         ZonaGuardada zona(0);
         const uint32_t antes = GMain::numFrames;
         GMain::MainLoop();

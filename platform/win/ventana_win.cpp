@@ -114,7 +114,10 @@ void PintaNegro(HWND ventana) {
     if (CVideo* video = GMain::GetVideo()) video->UpdateBounds();
 }
 
-void Raton(HWND ventana, WPARAM wParam, LPARAM lParam) {
+// The pointer and buttons as the message carries them; a press is also noted, so that a frame
+// that comes only after its release still sees it (the loop takes every waiting message before
+// it draws).
+void Raton(HWND ventana, UINT mensaje, WPARAM wParam, LPARAM lParam) {
     CInput* input = GMain::GetInput();
     if (!input) return;
     RECT r;
@@ -124,6 +127,7 @@ void Raton(HWND ventana, WPARAM wParam, LPARAM lParam) {
     int sx = 0, sy = 0;
     if (!EscalaRaton(x, y, r.right - r.left, r.bottom - r.top, &sx, &sy)) return;
     input->SetMouseData(sx, sy, (wParam & MK_LBUTTON) != 0, (wParam & MK_RBUTTON) != 0);
+    input->AnotaPulsacion(sx, sy, mensaje == WM_LBUTTONDOWN, mensaje == WM_RBUTTONDOWN);
 }
 
 }  // namespace
@@ -168,12 +172,12 @@ LRESULT CALLBACK WndProc(HWND ventana, UINT mensaje, WPARAM wParam, LPARAM lPara
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
             if (botones.Editando() && m_pEntorno) m_pEntorno->PonFinEdicionTexto(true);
-            Raton(ventana, wParam, lParam);
+            Raton(ventana, mensaje, wParam, lParam);
             return 1;
         case WM_MOUSEMOVE:
         case WM_LBUTTONUP:
         case WM_RBUTTONUP:
-            Raton(ventana, wParam, lParam);
+            Raton(ventana, mensaje, wParam, lParam);
             return 1;
         default:
             break;

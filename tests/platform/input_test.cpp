@@ -78,3 +78,55 @@ TEST(InputBase, MouseSetters) {
     EXPECT_FALSE(in->GetMouseButtonLeft());
     EXPECT_TRUE(in->GetMouseButtonRight());
 }
+
+// The press noted between frames, as both devices' readings apply it after storing what they
+// read (here the reading changes nothing but the noted press).
+TEST(InputBase, ANotedPressIsSeenOnceWhereItWasMade) {
+    auto in = std::make_unique<DispositivoPrueba>();
+    struct Caso {
+        const char* que;
+        struct Pulsacion {
+            int x, y;
+            bool izq, der;
+        } pulsaciones[2];
+        int n;
+        bool izq, der;
+        int x, y;
+    };
+    const Caso casos[] = {
+        {"left", {{10, 20, true, false}}, 1, true, false, 10, 20},
+        {"right", {{30, 40, false, true}}, 1, false, true, 30, 40},
+        {"a second press keeps the first's place", {{10, 20, true, false}, {50, 60, false, true}}, 2, true, true, 10, 20},
+        {"no button: nothing noted", {{10, 20, false, false}}, 1, false, false, 700, 500},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        in->SetMouseData(700, 500, false, false);
+        for (int i = 0; i < c.n; i++) {
+            const auto& p = c.pulsaciones[i];
+            in->AnotaPulsacion(p.x, p.y, p.izq, p.der);
+        }
+        in->AplicaPulsacionAnotada();
+        EXPECT_EQ(in->GetMouseButtonLeft(), c.izq);
+        EXPECT_EQ(in->GetMouseButtonRight(), c.der);
+        EXPECT_EQ(in->GetXMouse(), c.x);
+        EXPECT_EQ(in->GetYMouse(), c.y);
+        // Only once: the next reading shows the state the device last stored, whether it stored
+        // it again (as SDL's reading does) or not (as the window procedure, only on a message).
+        in->AplicaPulsacionAnotada();
+        EXPECT_FALSE(in->GetMouseButtonLeft() || in->GetMouseButtonRight());
+        EXPECT_EQ(in->GetXMouse(), 700);
+        EXPECT_EQ(in->GetYMouse(), 500);
+        in->AnotaPulsacion(1, 1, c.izq, c.der);
+        in->AplicaPulsacionAnotada();
+        in->SetMouseData(3, 4, false, false);
+        in->AplicaPulsacionAnotada();
+        EXPECT_FALSE(in->GetMouseButtonLeft() || in->GetMouseButtonRight());
+        EXPECT_EQ(in->GetXMouse(), 3);
+    }
+    // A button still held keeps its state: the noted press adds, never takes away.
+    in->SetMouseData(1, 2, true, true);
+    in->AnotaPulsacion(5, 6, true, false);
+    in->AplicaPulsacionAnotada();
+    EXPECT_TRUE(in->GetMouseButtonLeft() && in->GetMouseButtonRight());
+}

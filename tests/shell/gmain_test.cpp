@@ -28,7 +28,6 @@
 #include "shell/gmain.h"
 
 int FilterEvents(const SDL_Event* event);
-uint32_t MsHastaSiguienteFrame(uint32_t iniciofframe, uint32_t ahora);
 
 namespace fs = std::filesystem;
 
@@ -109,16 +108,10 @@ TEST(GMainArranque, CleanStartRunsFramesAndExitsZero) {
     EXPECT_FALSE(fs::exists(d.ruta + "/backup.vqm"));
 }
 
-// The loop is paced: without vertical sync it would spin a core. At most 100 frames a second,
-// so 200 frames more take about 2 s more (the opening and closing wipes take the same time in
+// The loop is paced: without vertical sync it would spin a core. At most 60 frames a second,
+// so 200 frames more take about 3.3 s more (the opening and closing wipes take the same time in
 // both runs; a slower machine only takes longer).
 TEST(GMainArranque, TheMainLoopSleepsBetweenFrames) {
-    EXPECT_EQ(MsHastaSiguienteFrame(1000, 1000), 10u);
-    EXPECT_EQ(MsHastaSiguienteFrame(1000, 1004), 6u);
-    EXPECT_EQ(MsHastaSiguienteFrame(1000, 1010), 0u);
-    EXPECT_EQ(MsHastaSiguienteFrame(1000, 1500), 0u);
-    EXPECT_EQ(MsHastaSiguienteFrame(0xFFFFFFFEu, 3), 5u);  // across the counter's wrap
-
     DirectorioInicio d;
     d.CopiaTodo();
     auto duracion = [&](int frames) {
@@ -128,12 +121,12 @@ TEST(GMainArranque, TheMainLoopSleepsBetweenFrames) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio)
             .count();
     };
-    // Paced, 202 frames take at least 2020 ms, and the run ends with the closing notice's 1500 ms
-    // pause: at least 3500 ms however fast or loaded the machine. Unpaced, the same run takes
-    // under 3 s here. A bound from below only: a loaded machine can make it slower, never
-    // faster, so the check does not depend on another run's start-up time.
+    // Paced, 202 frames take at least 201 frames' time (3350 ms), and the run ends with the
+    // closing notice's 1500 ms pause: at least 4850 ms however fast or loaded the machine.
+    // Unpaced, the same run takes under 3 s here. A bound from below only: a loaded machine can
+    // make it slower, never faster, so the check does not depend on another run's start-up time.
     const auto muchos = duracion(202);
-    EXPECT_GE(muchos, 3500) << "202 frames in " << muchos << " ms";
+    EXPECT_GE(muchos, 4850) << "202 frames in " << muchos << " ms";
 }
 
 TEST(GMainArranque, EachMissingOrBrokenFileGivesItsMessageAndExitOne) {
@@ -566,26 +559,43 @@ TEST(FiltroEventosSDL, PressAndReleaseInOneFrameGiveTwoKeyCodes) {
 }
 
 // A click whose press and release both fall between two frames (a quick tap) still reaches the
-// frame as one press, and only once; the release follows at the next reading.
+// frame as one press, where it was pressed, and only once; the release follows at the next
+// reading, with the pointer where SDL has it.
 TEST(FiltroEventosSDL, AQuickClickBetweenFramesIsSeenOnce) {
     CSDLInput dispositivo;
     GMain::m_pInput = &dispositivo;
     dispositivo.GetMouseState();
     EXPECT_FALSE(dispositivo.GetMouseButtonLeft());
+    const int xsdl = dispositivo.GetXMouse(), ysdl = dispositivo.GetYMouse();
     for (Uint8 boton : {Uint8(SDL_BUTTON_LEFT), Uint8(SDL_BUTTON_RIGHT)}) {
         SCOPED_TRACE(int(boton));
         SDL_Event e{};
         e.type = SDL_MOUSEBUTTONDOWN;
         e.button.button = boton;
+        e.button.x = 123;
+        e.button.y = 456;
         EXPECT_EQ(FilterEvents(&e), 1);
         e.type = SDL_MOUSEBUTTONUP;
         EXPECT_EQ(FilterEvents(&e), 1);
         dispositivo.GetMouseState();
         EXPECT_EQ(dispositivo.GetMouseButtonLeft(), boton == SDL_BUTTON_LEFT);
         EXPECT_EQ(dispositivo.GetMouseButtonRight(), boton == SDL_BUTTON_RIGHT);
+        EXPECT_EQ(dispositivo.GetXMouse(), 123);
+        EXPECT_EQ(dispositivo.GetYMouse(), 456);
         dispositivo.GetMouseState();
         EXPECT_FALSE(dispositivo.GetMouseButtonLeft());
         EXPECT_FALSE(dispositivo.GetMouseButtonRight());
+        EXPECT_EQ(dispositivo.GetXMouse(), xsdl);
+        EXPECT_EQ(dispositivo.GetYMouse(), ysdl);
     }
+    // The middle button and the wheel press nothing the program reads.
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_MIDDLE;
+    e.button.x = 7;
+    FilterEvents(&e);
+    dispositivo.GetMouseState();
+    EXPECT_FALSE(dispositivo.GetMouseButtonLeft() || dispositivo.GetMouseButtonRight());
+    EXPECT_EQ(dispositivo.GetXMouse(), xsdl);
     GMain::m_pInput = nullptr;
 }

@@ -140,6 +140,78 @@ TEST(Raton, WindowMessagesReachTheInputDevice) {
     GMain::m_pInput = nullptr;
 }
 
+// What a frame sees of the mouse: the device's reading, then a new press is a button seen down
+// that the previous frame saw up (as the shell's frame does).
+struct LecturaFrame {
+    int x, y;
+    bool izq, der, nuevoizq, nuevoder;
+};
+LecturaFrame LeeFrame(CDIInput& input, bool& antesizq, bool& antesder) {
+    input.GetMouseState();
+    const LecturaFrame l{input.GetXMouse(),     input.GetYMouse(),
+                         input.GetMouseButtonLeft(), input.GetMouseButtonRight(),
+                         input.GetMouseButtonLeft() && !antesizq, input.GetMouseButtonRight() && !antesder};
+    antesizq = l.izq;
+    antesder = l.der;
+    return l;
+}
+
+// The loop takes every waiting message before it draws: a press and its release can both reach
+// the window procedure between two frames, and the click must still be seen, where it was made.
+TEST(Raton, AQuickClickBetweenTwoFramesIsOneClickWhereItWasPressed) {
+    auto dispositivo = std::make_unique<CDIInput>();
+    CDIInput& input = *dispositivo;
+    GMain::m_pInput = &input;
+    {
+        VentanaPrueba v(1600, 1200);
+        ASSERT_NE(v.hwnd, nullptr);
+        const struct {
+            UINT abajo, arriba;
+            WPARAM boton;
+        } botonesraton[] = {{WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON}, {WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON}};
+        for (const auto& b : botonesraton) {
+            SCOPED_TRACE(b.abajo == WM_LBUTTONDOWN ? "left" : "right");
+            bool antesizq = false, antesder = false;
+            SendMessageA(v.hwnd, WM_MOUSEMOVE, 0, Punto(100, 100));
+            LeeFrame(input, antesizq, antesder);
+            SendMessageA(v.hwnd, b.abajo, b.boton, Punto(200, 400));
+            SendMessageA(v.hwnd, b.arriba, 0, Punto(200, 400));
+            SendMessageA(v.hwnd, WM_MOUSEMOVE, 0, Punto(1000, 1000));
+            const LecturaFrame f1 = LeeFrame(input, antesizq, antesder);
+            EXPECT_EQ(f1.x, 100);
+            EXPECT_EQ(f1.y, 200);
+            EXPECT_EQ(f1.nuevoizq, b.abajo == WM_LBUTTONDOWN);
+            EXPECT_EQ(f1.nuevoder, b.abajo == WM_RBUTTONDOWN);
+            // The release shows at the next frame, with the pointer where it is now: one click.
+            const LecturaFrame f2 = LeeFrame(input, antesizq, antesder);
+            EXPECT_FALSE(f2.izq || f2.der);
+            EXPECT_EQ(f2.x, 500);
+            EXPECT_EQ(f2.y, 500);
+            const LecturaFrame f3 = LeeFrame(input, antesizq, antesder);
+            EXPECT_FALSE(f3.izq || f3.der || f3.nuevoizq || f3.nuevoder);
+        }
+
+        // A held button still drags: pressed once, then followed while it moves, then let go.
+        bool antesizq = false, antesder = false;
+        SendMessageA(v.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Punto(200, 200));
+        const LecturaFrame d1 = LeeFrame(input, antesizq, antesder);
+        EXPECT_TRUE(d1.nuevoizq);
+        EXPECT_EQ(d1.x, 100);
+        SendMessageA(v.hwnd, WM_MOUSEMOVE, MK_LBUTTON, Punto(400, 200));
+        SendMessageA(v.hwnd, WM_MOUSEMOVE, MK_LBUTTON, Punto(600, 600));
+        const LecturaFrame d2 = LeeFrame(input, antesizq, antesder);
+        EXPECT_TRUE(d2.izq);
+        EXPECT_FALSE(d2.nuevoizq);
+        EXPECT_EQ(d2.x, 300);
+        EXPECT_EQ(d2.y, 300);
+        SendMessageA(v.hwnd, WM_LBUTTONUP, 0, Punto(800, 600));
+        const LecturaFrame d3 = LeeFrame(input, antesizq, antesder);
+        EXPECT_FALSE(d3.izq);
+        EXPECT_EQ(d3.x, 400);
+    }
+    GMain::m_pInput = nullptr;
+}
+
 TEST(Ventana, CharactersEditTheTextField) {
     char texto[64] = "abc";
     botones.EmpiezaEdicion(texto);
@@ -324,6 +396,41 @@ TEST(Teclado, ReadOutcomes) {
     EXPECT_EQ(input.repeticion[2][7][9], CInput::kRepeticionLibre);
 }
 
+// Under wine the program asks wined3d for its 2D renderer, unless the user chose a setting.
+TEST(VideoDD, UnderWineTheGdiRendererIsChosenUnlessTheUserChoseOne) {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    if (!ntdll || !GetProcAddress(ntdll, "wine_get_version")) GTEST_SKIP() << "not under wine";
+    auto variable = [] {
+        char v[64] = {};
+        const DWORD n = GetEnvironmentVariableA("WINE_D3D_CONFIG", v, sizeof v);
+        return n > 0 && n < sizeof v ? std::string(v) : std::string(n == 0 ? "<none>" : "<long>");
+    };
+    SetEnvironmentVariableA("WINE_D3D_CONFIG", nullptr);
+    EXPECT_TRUE(EligeRenderizadorWine());
+    EXPECT_EQ(variable(), "renderer=gdi");
+    // wined3d reads it through the C library, whose copy was made at its start.
+    const char* crt = std::getenv("WINE_D3D_CONFIG");
+    EXPECT_STREQ(crt ? crt : "<none>", "renderer=gdi");
+
+    // The user's own variable stays as it is.
+    SetEnvironmentVariableA("WINE_D3D_CONFIG", "csmt=1");
+    EXPECT_FALSE(EligeRenderizadorWine());
+    EXPECT_EQ(variable(), "csmt=1");
+
+    // So does a renderer chosen in wine's registry (the value given here is wine's default).
+    SetEnvironmentVariableA("WINE_D3D_CONFIG", nullptr);
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Direct3D", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &k, nullptr),
+              ERROR_SUCCESS);
+    const bool habia = RegQueryValueExA(k, "renderer", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    if (!habia) RegSetValueExA(k, "renderer", 0, REG_SZ, reinterpret_cast<const BYTE*>("gl"), 3);
+    EXPECT_FALSE(EligeRenderizadorWine());
+    EXPECT_EQ(variable(), "<none>");
+    if (!habia) RegDeleteValueA(k, "renderer");
+    RegCloseKey(k);
+}
+
 TEST(Presentacion, DoubleFlipRule) {
     const struct {
         bool regla, enventana;
@@ -381,15 +488,19 @@ uint32_t LeePixel(const uint8_t* p, int bytes) {
 
 }  // namespace
 
-TEST(VideoDD, CopiaBuffer2SurfaceAtEachDepth) {
-    for (int bpp : {16, 24, 32}) {
-        SCOPED_TRACE(bpp);
+// Each screen depth the program can run at, as a test of its own: a depth the display cannot
+// be set to is reported as skipped, not passed.
+class VideoDDProfundidad : public ::testing::TestWithParam<int> {};
+
+TEST_P(VideoDDProfundidad, CopiaBuffer2Surface) {
+    const int bpp = GetParam();
+    {
         VideoEnVentana v(true, bpp);
         ASSERT_EQ(v.resultado, 0);
         if (!v.video.DamePantallaCompleta() || v.video.DameBpp() != bpp) {
             // Wine sets only the depths its X screen has; a window took the place of the mode.
-            std::printf("full screen at %d bits not available here (got %d)\n", bpp, v.video.DameBpp());
-            continue;
+            GTEST_SKIP() << "full screen at " << bpp << " bits not available here (got a window at "
+                         << v.video.DameBpp() << " bits)";
         }
         const int id = v.video.CreateSurface(3, 2);
         ASSERT_GE(id, 0);
@@ -411,6 +522,9 @@ TEST(VideoDD, CopiaBuffer2SurfaceAtEachDepth) {
         v.video.UnLockSurface(id);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(VideoDD, VideoDDProfundidad, ::testing::Values(16, 24, 32),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "bits"; });
 
 TEST(VideoDD, BlitsOverTheEdgeDrawTheirVisiblePart) {
     VideoEnVentana v(false, 32);
