@@ -104,9 +104,7 @@ windows_tests_run() {
     # Wine's own services start with the first program and stay with the server: start them
     # here, away from the output that ctest reads.
     cmake/wine-run.sh cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
-    # The end-to-end runs drive wine through a virtual X server, which now and then loses a click
-    # or names a window late on a busy machine: a failed test runs again, up to twice.
-    ctest --test-dir build-win -j"$jobs" --output-on-failure --repeat until-pass:3 | tee build-win/ctest.log
+    ctest --test-dir build-win -j"$jobs" --output-on-failure | tee build-win/ctest.log
     exit "${PIPESTATUS[0]}"
   ) || status=$?
   kill "$xvfb" 2>/dev/null || true

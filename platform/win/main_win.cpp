@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/ritmo.h"
 #include "platform/system.h"
+#include "platform/video.h"
 #include "platform/win/ddvideo_win.h"
 #include "platform/win/fallos_win.h"
 #include "platform/win/system_win.h"
@@ -98,8 +99,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int mostrar) {
     MSG msg;
     CRitmoFrames ritmo;
     while (!GMain::SalidaPedida()) {
-        // The emergency save of the mixing thread is done and asks for the end.
-        if (SalidaPedidaDesdeOtroHilo()) ExitProcess(1);
+        // The emergency save of the mixing thread is done and asks for the end. DirectDraw is let
+        // go first: under wine, a process that ends while wined3d's threads still work on its
+        // screen is now and then killed instead (exit status 137 in place of 1).
+        if (SalidaPedidaDesdeOtroHilo()) {
+            if (CVideo* video = GMain::GetVideo()) video->Uninit();
+            ExitProcess(1);
+        }
         if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
