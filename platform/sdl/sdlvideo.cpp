@@ -1,5 +1,7 @@
 #include "platform/sdl/sdlvideo.h"
 
+#include <cstring>
+
 #include "platform/log.h"
 
 namespace {
@@ -56,6 +58,7 @@ SDL_Surface* CSDLVideo::DameSDLSurface(int id) const {
 int CSDLVideo::Init(int w, int h, int bpp_, void*, bool fullscreen, bool) {
     // Whatever the old mode was, its screen surface is no longer ours to draw on.
     screen = nullptr;
+    mostrado.clear();
     inicializado = false;
     pantallabloqueada = false;
     ancho = alto = 0;
@@ -125,8 +128,57 @@ void CSDLVideo::DestroySurface(int id) {
 
 void CSDLVideo::PonColorKey(int id, uint32_t key) { DDSetColorKey(DameSDLSurface(id), key); }
 
+std::vector<BandaFilas> BandasCambiadas(const uint8_t* nueva, int pitchnueva, const uint8_t* vieja, int pitchvieja,
+                                        int bytesfila, int filas, int hueco) {
+    std::vector<BandaFilas> bandas;
+    if (!nueva || !vieja || bytesfila <= 0) return bandas;
+    for (int y = 0; y < filas; ++y) {
+        const uint8_t* a = nueva + static_cast<ptrdiff_t>(y) * pitchnueva;
+        const uint8_t* b = vieja + static_cast<ptrdiff_t>(y) * pitchvieja;
+        if (std::memcmp(a, b, static_cast<size_t>(bytesfila)) == 0) continue;
+        if (!bandas.empty() && y - (bandas.back().primera + bandas.back().filas) < hueco)
+            bandas.back().filas = y - bandas.back().primera + 1;
+        else
+            bandas.push_back({y, 1});
+    }
+    return bandas;
+}
+
 void CSDLVideo::Flip() {
-    if (screen) SDL_Flip(screen);
+    if (!screen) return;
+    // A real page flip (or a hardware screen) shows the back page: it must always be flipped.
+    if ((screen->flags & (SDL_DOUBLEBUF | SDL_HWSURFACE)) || screen->w <= 0 || screen->h <= 0) {
+        SDL_Flip(screen);
+        return;
+    }
+    const int bytesfila = screen->w * screen->format->BytesPerPixel;
+    const size_t tam = static_cast<size_t>(bytesfila) * static_cast<size_t>(screen->h);
+    const bool bloquear = SDL_MUSTLOCK(screen) && !pantallabloqueada;
+    if (bloquear && SDL_LockSurface(screen) < 0) {
+        SDL_Flip(screen);
+        return;
+    }
+    const uint8_t* pixeles = static_cast<const uint8_t*>(screen->pixels);
+    std::vector<SDL_Rect> rects;
+    if (mostrado.size() != tam) {
+        // The first present of this mode: all of it.
+        mostrado.assign(tam, 0);
+        rects.push_back(SDL_Rect{0, 0, static_cast<Uint16>(screen->w), static_cast<Uint16>(screen->h)});
+        for (int y = 0; y < screen->h; ++y)
+            std::memcpy(&mostrado[static_cast<size_t>(y) * bytesfila], pixeles + static_cast<ptrdiff_t>(y) * screen->pitch,
+                        static_cast<size_t>(bytesfila));
+    } else {
+        for (const BandaFilas& b :
+             BandasCambiadas(pixeles, screen->pitch, mostrado.data(), bytesfila, bytesfila, screen->h, 8)) {
+            rects.push_back(SDL_Rect{0, static_cast<Sint16>(b.primera), static_cast<Uint16>(screen->w),
+                                     static_cast<Uint16>(b.filas)});
+            for (int y = b.primera; y < b.primera + b.filas; ++y)
+                std::memcpy(&mostrado[static_cast<size_t>(y) * bytesfila],
+                            pixeles + static_cast<ptrdiff_t>(y) * screen->pitch, static_cast<size_t>(bytesfila));
+        }
+    }
+    if (bloquear) SDL_UnlockSurface(screen);
+    if (!rects.empty()) SDL_UpdateRects(screen, static_cast<int>(rects.size()), rects.data());
 }
 
 void CSDLVideo::LockSurface(int id, LockedSurface* out) {

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/video.h"
 
@@ -14,6 +15,15 @@ uint16_t GetNumberOfBits(uint32_t mask);
 int GetDesp(uint32_t mask);
 // Gives an SDL surface the source colour key: blits then skip source pixels of exactly key.
 void DDSetColorKey(void* surface, uint32_t key);
+
+// The bands of rows (first row, number of rows) in which two pictures of `filas` rows of
+// `bytesfila` bytes differ; bands less than `hueco` rows apart are joined into one.
+struct BandaFilas {
+    int primera;
+    int filas;
+};
+std::vector<BandaFilas> BandasCambiadas(const uint8_t* nueva, int pitchnueva, const uint8_t* vieja, int pitchvieja,
+                                        int bytesfila, int filas, int hueco);
 
 class CSDLVideo : public CVideo {
 public:
@@ -63,6 +73,10 @@ private:
                       const char* error);
 
     SDL_Surface* screen = nullptr;
+    // What the last present showed. SDL 1.2 has no page flip here: a present converts the whole
+    // screen to the display's pixels, which is most of an idle frame's cost. Only the rows that
+    // changed since are sent to the display; a frame that changed nothing sends nothing.
+    std::vector<uint8_t> mostrado;
     int ancho = 0;
     int alto = 0;
     bool inicializado = false;

@@ -109,6 +109,32 @@ TEST(SDLVideoHelpers, MaskBitsAndShift) {
     DDSetColorKey(nullptr, 0);  // no surface: nothing to key, and no crash
 }
 
+// A present sends the display only the rows that changed since the last one: which bands.
+TEST(SDLVideoHelpers, ChangedRowBands) {
+    constexpr int kFilas = 40, kBytes = 6, kPitchNueva = 8;  // a pitch wider than the row
+    std::vector<uint8_t> vieja(kFilas * kBytes, 7), nueva(kFilas * kPitchNueva, 7);
+    auto cambia = [&](int fila, int byte) { nueva[fila * kPitchNueva + byte] = 9; };
+    auto bandas = [&](int hueco) {
+        std::vector<std::pair<int, int>> v;
+        for (const BandaFilas& b : BandasCambiadas(nueva.data(), kPitchNueva, vieja.data(), kBytes, kBytes, kFilas, hueco))
+            v.emplace_back(b.primera, b.filas);
+        return v;
+    };
+    EXPECT_TRUE(bandas(8).empty());
+    // Bytes past the row's width (the pitch's padding) are not part of the picture.
+    nueva[3 * kPitchNueva + kBytes] = 1;
+    EXPECT_TRUE(bandas(8).empty());
+    cambia(0, 0);
+    cambia(5, kBytes - 1);  // 4 rows apart: joined
+    cambia(20, 2);          // 14 rows apart: a band of its own
+    cambia(kFilas - 1, 3);  // the last row
+    using V = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(bandas(8), (V{{0, 6}, {20, 1}, {39, 1}}));
+    EXPECT_EQ(bandas(1), (V{{0, 1}, {5, 1}, {20, 1}, {39, 1}}));
+    EXPECT_EQ(bandas(15), (V{{0, 21}, {39, 1}}));
+    EXPECT_EQ(bandas(20), (V{{0, 40}}));
+}
+
 TEST(SDLVideoFactory, CreatesAnUninitialisedDevice) {
     std::unique_ptr<CVideo> v(CreateVideoDevice());
     auto* sdl = dynamic_cast<CSDLVideo*>(v.get());
@@ -150,6 +176,23 @@ TEST_F(SDLVideoTest, InitSetsTheModeAndTheColourFormat) {
     EXPECT_EQ(video->DameR(video->DameRGB(0x12, 0x34, 0x56)), 0x12u);
     EXPECT_EQ(video->DameG(video->DameRGB(0x12, 0x34, 0x56)), 0x34u);
     EXPECT_EQ(video->DameB(video->DameRGB(0x12, 0x34, 0x56)), 0x56u);
+}
+
+TEST_F(SDLVideoTest, PresentsAgainAfterAModeChange) {
+    // The first present of each mode sends everything, later ones the changes: none of it may
+    // read outside the screen, whatever the depth.
+    for (int bpp : {16, 32, 16}) {
+        SCOPED_TRACE(bpp);
+        Inicia(bpp);
+        video->Flip();
+        video->Flip();
+        int pitch = 0;
+        auto* p = static_cast<uint8_t*>(video->Lock(&pitch));
+        ASSERT_NE(p, nullptr);
+        p[599 * pitch] ^= 0xFF;
+        video->UnLock();
+        video->Flip();
+    }
 }
 
 TEST_F(SDLVideoTest, SurfacesHoldWhatIsWrittenAndBlitToTheScreen) {
