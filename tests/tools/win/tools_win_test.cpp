@@ -7,10 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/bytes.h"
@@ -548,6 +553,343 @@ TEST(KeyViewerWin, AnExportThatCannotBeWrittenSaysSo) {
     EXPECT_EQ(Lee(c.path + "keyb.js"), Lee(std::string(VX_GOLDEN_DIR) + "pequeno.js"));
     EXPECT_FALSE(Existe(c.path + "keyb.html"));
     Cierra(w);
+    EXPECT_EQ(p.Fin(), 0);
+}
+
+// ---- what the pop-ups show on the screen --------------------------------------------------
+// The pictures are taken from the screen's device context, which reads the X server's pixels: a
+// window that its program never painted reads there as a person sees it, black or still showing
+// what was under it. (Under wine PrintWindow on another process's window comes back black
+// whether it was painted or not, so it cannot tell.) Pixels on the screen belong to whichever
+// window is on top: these tests run alone.
+
+constexpr DWORD kPintado = 20000;  // painting takes milliseconds; a loaded machine may take longer
+
+// Screen pixels as 0xRRGGBB, row by row.
+struct Foto {
+    RECT r = {};
+    std::vector<uint32_t> px;
+    bool Dentro(int x, int y) const { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+    uint32_t En(int x, int y) const { return px[static_cast<size_t>(y - r.top) * (r.right - r.left) + (x - r.left)]; }
+};
+
+Foto FotoPantalla(const RECT& r) {
+    Foto f;
+    const int ancho = r.right - r.left;
+    const int alto = r.bottom - r.top;
+    if (ancho <= 0 || alto <= 0) return f;
+    HDC pantalla = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(pantalla);
+    HBITMAP bmp = CreateCompatibleBitmap(pantalla, ancho, alto);
+    HGDIOBJ viejo = SelectObject(dc, bmp);
+    BitBlt(dc, 0, 0, ancho, alto, pantalla, r.left, r.top, SRCCOPY);
+    SelectObject(dc, viejo);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = ancho;
+    bi.bmiHeader.biHeight = -alto;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint32_t> px(static_cast<size_t>(ancho) * alto);
+    const bool leido = GetDIBits(dc, bmp, 0, alto, px.data(), &bi, DIB_RGB_COLORS) == alto;
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, pantalla);
+    if (!leido) return f;
+    for (uint32_t& c : px) c &= 0xFFFFFF;
+    f.r = r;
+    f.px = std::move(px);
+    return f;
+}
+
+// The whole screen: what a pop-up must change where it opens.
+Foto Pantalla() {
+    const int x = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return FotoPantalla(RECT{x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)});
+}
+
+// The screen before a pop-up opens, once the program has answered and two readings agree: what
+// a pop-up shows until it is painted is what was there, and must not count as painted.
+Foto PantallaQuieta(HWND programa) {
+    DWORD_PTR r = 0;
+    SendMessageTimeoutA(programa, WM_NULL, 0, 0, SMTO_NORMAL, kEspera, &r);
+    Foto antes = Pantalla();
+    const DWORD inicio = GetTickCount();
+    while (GetTickCount() - inicio < kEspera) {
+        Sleep(50);
+        Foto ahora = Pantalla();
+        if (ahora.px == antes.px) break;
+        antes = std::move(ahora);
+    }
+    return antes;
+}
+
+// A colour of the system's scheme as the screen shows it.
+uint32_t ColorSistema(int indice) {
+    const COLORREF c = GetSysColor(indice);
+    return static_cast<uint32_t>(GetRValue(c)) << 16 | static_cast<uint32_t>(GetGValue(c)) << 8 | GetBValue(c);
+}
+
+int Brillo(uint32_t c) {
+    return (static_cast<int>(c >> 16 & 255) * 299 + static_cast<int>(c >> 8 & 255) * 587 +
+            static_cast<int>(c & 255) * 114) / 1000;
+}
+
+struct Lectura {
+    int total = 0;
+    int fondo = 0;      // pixels of the commonest colour
+    uint32_t colorFondo = 0;
+    int trazos = 0;     // pixels whose brightness stands well apart from the background's
+    int cambiados = 0;  // pixels that differ from the screen before the pop-up opened
+    std::string Texto() const {
+        char t[200];
+        std::snprintf(t, sizeof t, "%d pixels, background #%06x on %d of them, %d strokes, %d changed", total,
+                      static_cast<unsigned>(colorFondo), fondo, trazos, cambiados);
+        return t;
+    }
+};
+
+Lectura LeePantalla(const RECT& r, const Foto& antes) {
+    Lectura l;
+    const Foto f = FotoPantalla(r);
+    if (f.px.empty()) return l;
+    std::map<uint32_t, int> cuentas;
+    for (uint32_t c : f.px) cuentas[c]++;
+    for (const auto& e : cuentas) {
+        if (e.second > l.fondo) {
+            l.fondo = e.second;
+            l.colorFondo = e.first;
+        }
+    }
+    l.total = static_cast<int>(f.px.size());
+    const int fondo = Brillo(l.colorFondo);
+    for (int y = r.top; y < r.bottom; y++) {
+        for (int x = r.left; x < r.right; x++) {
+            const uint32_t c = f.En(x, y);
+            if (std::abs(Brillo(c) - fondo) >= 80) l.trazos++;
+            if (!antes.Dentro(x, y) || antes.En(x, y) != c) l.cambiados++;
+        }
+    }
+    return l;
+}
+
+// A rectangle in the client coordinates of a window, named for the report, with the colours its
+// background may have.
+struct Zona {
+    HWND ventana;
+    RECT r;
+    std::string nombre;
+    std::vector<uint32_t> fondos;
+};
+
+// Text as a person reads it where the pop-up opened: the zone's own background over most of it,
+// with strokes that stand out from it (dark on a light face, or white on a highlighted row), and
+// not the pixels that were there before.
+bool MuestraTexto(const Zona& z, const Lectura& l) {
+    return l.total > 0 && l.fondo * 2 >= l.total && l.trazos >= 8 && l.trazos * 2 <= l.total && l.cambiados >= 8 &&
+           std::find(z.fondos.begin(), z.fondos.end(), l.colorFondo) != z.fondos.end();
+}
+
+// A control of a dialog, on the dialog's face; a margin leaves a button's edges out.
+Zona ZonaDe(HWND control, const std::string& nombre, int margen = 0) {
+    Zona z{control, {}, nombre, {ColorSistema(COLOR_3DFACE)}};
+    GetClientRect(control, &z.r);
+    InflateRect(&z.r, -margen, -margen);
+    return z;
+}
+
+// Waits until every zone shows text on the screen with nothing of another window over it, until
+// the time given; reports the zones that never did with their last reading.
+void EsperaTextos(const char* ventana, const std::vector<Zona>& zonas, const Foto& antes, DWORD ms = kPintado) {
+    const DWORD inicio = GetTickCount();
+    for (const Zona& z : zonas) {
+        Lectura l;
+        bool propia = false;
+        bool visto = false;
+        for (;;) {
+            RECT r = z.r;
+            MapWindowPoints(z.ventana, nullptr, reinterpret_cast<POINT*>(&r), 2);
+            HWND encima = WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+            propia = encima && GetAncestor(encima, GA_ROOT) == GetAncestor(z.ventana, GA_ROOT);
+            l = LeePantalla(r, antes);
+            visto = propia && MuestraTexto(z, l);
+            if (visto || GetTickCount() - inicio >= ms) break;
+            Sleep(20);
+        }
+        EXPECT_TRUE(visto) << ventana << ", " << z.nombre << ": " << l.Texto() << (propia ? "" : " (another window on top)");
+    }
+}
+
+// The rows a list box shows, each a zone of its own, on the list's background or highlighted.
+std::vector<Zona> FilasDeLista(HWND lista, const std::string& nombre, int maximo) {
+    std::vector<Zona> zonas;
+    RECT c;
+    GetClientRect(lista, &c);
+    const int alto = static_cast<int>(SendMessageA(lista, LB_GETITEMHEIGHT, 0, 0));
+    const int filas = static_cast<int>(SendMessageA(lista, LB_GETCOUNT, 0, 0));
+    const int primera = static_cast<int>(SendMessageA(lista, LB_GETTOPINDEX, 0, 0));
+    if (alto <= 0) return zonas;
+    for (int i = primera; i < filas && static_cast<int>(zonas.size()) < maximo; i++) {
+        const int y = (i - primera) * alto;
+        if (y + alto > c.bottom) break;
+        zonas.push_back({lista, {0, y, c.right, y + alto}, nombre + " row " + std::to_string(i),
+                         {ColorSistema(COLOR_WINDOW), ColorSistema(COLOR_HIGHLIGHT)}});
+    }
+    return zonas;
+}
+
+// A static control of the window that shows text (not a picture), its text beginning as given.
+HWND EstaticoConTexto(HWND w, const char* empieza = "") {
+    struct B { const char* empieza; HWND h; } b{empieza, nullptr};
+    EnumChildWindows(w, [](HWND h, LPARAM lp) -> BOOL {
+        B* b = reinterpret_cast<B*>(lp);
+        char clase[32] = {};
+        GetClassNameA(h, clase, sizeof clase);
+        char t[512] = {};
+        GetWindowTextA(h, t, sizeof t);
+        const LONG tipo = GetWindowLongA(h, GWL_STYLE) & SS_TYPEMASK;
+        if (lstrcmpiA(clase, "Static") == 0 && t[0] && tipo != SS_BITMAP && tipo != SS_ICON &&
+            std::string(t).compare(0, std::strlen(b->empieza), b->empieza) == 0) {
+            b->h = h;
+            return FALSE;
+        }
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&b));
+    return b.h;
+}
+
+// A visible window of the process of the class given, other than the one given.
+HWND EsperaClase(DWORD pid, const char* clase, HWND salvo = nullptr, DWORD ms = kEspera) {
+    struct B { DWORD pid; const char* clase; HWND salvo; HWND h; } b{pid, clase, salvo, nullptr};
+    const DWORD inicio = GetTickCount();
+    while (!b.h && GetTickCount() - inicio < ms) {
+        EnumWindows([](HWND v, LPARAM lp) -> BOOL {
+            B* b = reinterpret_cast<B*>(lp);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(v, &pid);
+            char clase[32] = {};
+            GetClassNameA(v, clase, sizeof clase);
+            if (pid == b->pid && v != b->salvo && IsWindowVisible(v) && lstrcmpiA(clase, b->clase) == 0) {
+                b->h = v;
+                return FALSE;
+            }
+            return TRUE;
+        }, reinterpret_cast<LPARAM>(&b));
+        if (!b.h) Sleep(20);
+    }
+    return b.h;
+}
+
+bool EsperaQueSeVaya(HWND w, DWORD ms = kEspera) {
+    const DWORD inicio = GetTickCount();
+    while (IsWindow(w) && IsWindowVisible(w) && GetTickCount() - inicio < ms) Sleep(20);
+    return !IsWindow(w) || !IsWindowVisible(w);
+}
+
+TEST(SetupDeskScreen, ThePopUpsShowTheirTexts) {
+    Carpeta c;
+    Programa p(VX_SETUPDESK, c.path);
+    HWND w = p.Ventana(setup::kTituloSetup);
+    ASSERT_NE(w, nullptr);
+
+    // The Mode list, dropped down: every row shows its name.
+    HWND modo = GetDlgItem(w, setup::kIdMode);
+    Foto antes = PantallaQuieta(w);
+    SendMessageA(modo, CB_SHOWDROPDOWN, TRUE, 0);
+    HWND lista = EsperaClase(p.pi.dwProcessId, "ComboLBox");
+    ASSERT_NE(lista, nullptr);
+    const std::vector<Zona> filas = FilasDeLista(lista, "Mode list", 6);
+    EXPECT_EQ(filas.size(), 6u);
+    EsperaTextos("Mode list", filas, antes);
+    SendMessageA(modo, CB_SHOWDROPDOWN, FALSE, 0);
+    EXPECT_TRUE(EsperaQueSeVaya(lista));
+
+    // The box of the disabled mode.
+    SendMessageA(modo, CB_SETCURSEL, 5, 0);
+    antes = PantallaQuieta(w);
+    PostMessageA(w, WM_COMMAND, MAKEWPARAM(setup::kIdMode, CBN_SELCHANGE), reinterpret_cast<LPARAM>(modo));
+    HWND caja = p.Ventana(setup::kTituloModoDesactivado);
+    ASSERT_NE(caja, nullptr);
+    HWND mensaje = EstaticoConTexto(caja);
+    ASSERT_NE(mensaje, nullptr);
+    EsperaTextos("disabled mode box", {ZonaDe(mensaje, "message")}, antes);
+    PostMessageA(caja, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(EsperaQueSeVaya(caja));
+
+    // The keyboard dialog: its hint and the first rows of its action list.
+    antes = PantallaQuieta(w);
+    Pulsa(w, setup::kIdKeyboard);
+    HWND k = p.Ventana("Keyboard Config");
+    ASSERT_NE(k, nullptr);
+    HWND pista = EstaticoConTexto(k, "Press");
+    ASSERT_NE(pista, nullptr);
+    std::vector<Zona> zonas = FilasDeLista(GetDlgItem(k, 1026), "action list", 3);
+    EXPECT_EQ(zonas.size(), 3u);
+    zonas.push_back(ZonaDe(pista, "hint"));
+    EsperaTextos("Keyboard Config", zonas, antes);
+    Pulsa(k, IDOK);
+    EXPECT_TRUE(EsperaQueSeVaya(k));
+
+    // The directories dialog: the captions of its buttons, inside their edges.
+    antes = PantallaQuieta(w);
+    Pulsa(w, setup::kIdDirectories);
+    HWND d = EsperaClase(p.pi.dwProcessId, "#32770", w);
+    ASSERT_NE(d, nullptr);
+    const struct { int id; const char* nombre; } botones[] = {
+        {1004, "Module"}, {1005, "Instrument"}, {1006, "Sample"}, {1007, "Synth"},
+        {1008, "FX"}, {1009, "Visual"}, {1010, "Game"}, {1011, "Skin"}};
+    zonas.clear();
+    for (const auto& b : botones) zonas.push_back(ZonaDe(GetDlgItem(d, b.id), b.nombre, 3));
+    EsperaTextos("directories dialog", zonas, antes);
+    Pulsa(d, IDOK);
+    EXPECT_TRUE(EsperaQueSeVaya(d));
+
+    Cierra(w);
+    EXPECT_EQ(p.Fin(), 0);
+}
+
+TEST(KeyViewerScreen, ThePopUpsShowTheirTexts) {
+    Carpeta c;
+    EscribeFichero(c.path + "keyb.cfg", KeybPequeno());
+    Programa p(VX_KEYVIEWER, c.path);
+    HWND w = p.Ventana(kTituloVisor);
+    ASSERT_NE(w, nullptr);
+
+    // The about box: its text and its "www" button.
+    Foto antes = PantallaQuieta(w);
+    Pulsa(w, 1000);
+    HWND about = p.Ventana("About...");
+    ASSERT_NE(about, nullptr);
+    HWND texto = EstaticoConTexto(about, "V@xor");
+    ASSERT_NE(texto, nullptr);
+    EsperaTextos("About...", {ZonaDe(texto, "text"), ZonaDe(GetDlgItem(about, 1000), "www button", 3)}, antes);
+    PostMessageA(about, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(EsperaQueSeVaya(about));
+
+    // The export dialog: its two choices and its buttons.
+    antes = PantallaQuieta(w);
+    PostMessageA(w, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), 0);
+    HWND html = p.Ventana("Make HTML...");
+    ASSERT_NE(html, nullptr);
+    EsperaTextos("Make HTML...", {ZonaDe(GetDlgItem(html, 1005), "Single HTML"),
+                                  ZonaDe(GetDlgItem(html, 1006), "Javascript-based"),
+                                  ZonaDe(GetDlgItem(html, IDOK), "OK button", 3),
+                                  ZonaDe(GetDlgItem(html, IDCANCEL), "Cancel button", 3)}, antes);
+    antes = PantallaQuieta(w);
+    PostMessageA(html, WM_COMMAND, IDOK, 0);
+
+    // The notice that the page was written.
+    HWND hecho = p.Ventana("Notification");
+    ASSERT_NE(hecho, nullptr);
+    HWND mensaje = EstaticoConTexto(hecho);
+    ASSERT_NE(mensaje, nullptr);
+    EsperaTextos("Notification", {ZonaDe(mensaje, "message")}, antes);
+    PostMessageA(hecho, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(EsperaQueSeVaya(hecho));
+
+    Pulsa(w, IDOK);
     EXPECT_EQ(p.Fin(), 0);
 }
 
