@@ -40,15 +40,40 @@ fi
 if [ ! -x "$loader" ]; then loader=$(command -v wine64 || command -v wine); fi
 export WINELOADER=${WINELOADER:-$loader}
 
+# This wine has no preloader to keep its fixed addresses free before the loader starts, and the
+# kernel starts a randomised program's heap anywhere in the gigabyte above the loader (which sits
+# at 0x7d000000). Now and then that heap covers 0x7ffe0000, where every Windows process maps its
+# shared user data page: the program then ends with code 1 before running a line ("failed to map
+# the shared user data", unseen under WINEDEBUG=-all). Without address randomisation the heap
+# starts right after the loader, far below that page; the processes the program starts inherit
+# the setting. Where the sandbox refuses the setting, programs run as they are.
+fixed_layout=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then fixed_layout=(setarch "$(uname -m)" -R); fi
+
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
     flock 9
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
-      "$WINELOADER" wineboot -i >/dev/null 2>&1 || true
+      "${fixed_layout[@]}" "$WINELOADER" wineboot -i >/dev/null 2>&1 || true
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
 
 [ "${1:-}" = --prefix ] && exit 0
-exec "$WINELOADER" "$@"
+
+# The first window a program opens makes wine start the desktop process, which takes the
+# program's standard error with it and stays until a second after the last program using the
+# desktop has ended. A reader that waits for the end of the program's output, as ctest does,
+# would wait for that desktop too: well past the program's end, up to the end of every windowed
+# test running beside it, and so past its time limit. Where our standard error is such a pipe,
+# the program's goes to a deleted file instead, copied to ours while the program lives; the
+# program keeps this process id, so whoever started it still waits for it and can stop it.
+if [ -p /dev/stderr ] || [ -S /dev/stderr ]; then
+  err=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+  exec 3<"$err" 4>"$err"
+  rm -f "$err"
+  tail -c +1 -s 0.05 -f --pid=$$ <&3 >&2 3<&- 4>&- &
+  exec 2>&4 3<&- 4>&-
+fi
+exec "${fixed_layout[@]}" "$WINELOADER" "$@"
