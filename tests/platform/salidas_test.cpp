@@ -14,6 +14,14 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <process.h>
+#define VX_PID _getpid()
+#else
+#include <unistd.h>
+#define VX_PID getpid()
+#endif
+
 #include "platform/drvsimulados.h"
 #include "platform/salidas.h"
 
@@ -58,8 +66,9 @@ std::vector<uint8_t> LeeFichero(const std::string& ruta) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
 }
 
+// One name per process: two runs of the suites at once share the temporary folder.
 std::string RutaTemporal(const char* nombre) {
-    return ::testing::TempDir() + nombre + std::to_string(reinterpret_cast<uintptr_t>(&g_reloj) & 0xFFFF);
+    return ::testing::TempDir() + nombre + std::to_string(VX_PID);
 }
 
 }  // namespace
