@@ -10,13 +10,16 @@
 #   vx_e2e_espera_ventana       waits for its window (VX_E2E_VENTANA)
 #   vx_e2e_espera_frame FILE    waits until the screen is the same twice, then keeps it in FILE
 #   vx_e2e_pulsa X Y [BUTTON]   a move, then a press and its release 50 ms apart, as a hand does
+#   vx_e2e_hasta SECONDS COMMAND...  runs COMMAND until it succeeds (0) or SECONDS pass (1)
 #   vx_e2e_espera WHAT COMMAND...  runs COMMAND until it succeeds; fails with WHAT after
 #                               VX_E2E_LIMITE seconds, or at once if the program ended
 #   vx_e2e_zona WxH+X+Y FILE    that rectangle of the screen now, into FILE
 #   vx_e2e_espera_cambio WxH+X+Y REF WHAT [PIXELS]  waits until the rectangle differs from REF (a
 #                               picture of it) in more than PIXELS (0) pixels
 #   vx_e2e_espera_igual WxH+X+Y REF WHAT  waits until the rectangle shows REF again
-#   vx_e2e_pulsa_cambia X Y WxH+X+Y WHAT  a click that must change what the rectangle shows
+#   vx_e2e_espera_quieta WxH+X+Y FILE WHAT  waits until it shows the same twice, kept in FILE
+#   vx_e2e_pulsa_cambia X Y WxH+X+Y WHAT [PIXELS]  a click that must change what the
+#                               rectangle shows (in more than PIXELS pixels)
 #   vx_e2e_clics_rapidos X Y WxH+X+Y N  N quick clicks on a button that opens and closes a page
 #   vx_e2e_pregunta_salida [X Y]  Escape, and waits for the exit question (X Y: the frame's place)
 #   vx_e2e_espera_sin_pregunta WHAT [X Y]  waits for the question to close again
@@ -219,11 +222,11 @@ vx_e2e_quieta() {  # WxH+X+Y FILE
 
 # A click that must change what a rectangle of the screen shows (a page opening, a song loading):
 # it is made once, and the change must follow.
-vx_e2e_pulsa_cambia() {  # X Y WxH+X+Y WHAT
+vx_e2e_pulsa_cambia() {  # X Y WxH+X+Y WHAT [PIXELS]
     local antes=$VX_E2E_DIR/antes_pulsa.ppm
     vx_e2e_zona "$3" "$antes"
     vx_e2e_pulsa "$1" "$2"
-    vx_e2e_espera_cambio "$3" "$antes" "$4"
+    vx_e2e_espera_cambio "$3" "$antes" "$4" "${5:-0}"
 }
 
 # Quick clicks on a button that opens a page over the rectangle and closes it again: each press

@@ -94,14 +94,16 @@ comprueba_registro cargados
 echo "ok: loaded from the disk page, the notes reach the instrument and the effect processes"
 
 # Saved over the song: "Save" opens the save dialog, 'y' saves, the overwrite question shows,
-# 'y' again overwrites.
+# 'y' again overwrites. The song plays on: only the parts of the dialogs above the scrolling
+# pattern are watched (the save dialog's top, the question's box over the save dialog).
 modo_modulo
 cp "$VX_E2E_INICIO/notas.vqm" "$VX_E2E_DIR/antes.vqm"
-dialogo=400x300+150+150
-vx_e2e_pulsa_cambia 121 13 $dialogo "Save"
-vx_e2e_zona $dialogo "$VX_E2E_DIR/guardar.ppm"
+dialogo=400x80+150+150
+pregunta=185x50+345+205
+vx_e2e_pulsa_cambia 121 13 $dialogo "Save" 1000
+vx_e2e_zona $pregunta "$VX_E2E_DIR/guardar.ppm"
 xdotool key y
-vx_e2e_espera_cambio $dialogo "$VX_E2E_DIR/guardar.ppm" "'y' to save: no overwrite question"
+vx_e2e_espera_cambio $pregunta "$VX_E2E_DIR/guardar.ppm" "'y' to save: no overwrite question" 1000
 vx_e2e_captura "$VX_E2E_DIR/sobrescribir.png"
 xdotool key y
 guardado() { ! cmp -s "$VX_E2E_INICIO/notas.vqm" "$VX_E2E_DIR/antes.vqm"; }
