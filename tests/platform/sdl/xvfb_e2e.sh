@@ -122,20 +122,21 @@ export DISPLAY=":$(head -n1 "$trabajo/display")"
 (cd "$trabajo/inicio" && exec env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$tracker") >"$trabajo/salida.txt" 2>&1 &
 pidt=$!
 
-ventana=$(timeout 20 xdotool search --sync --classname 'tracker-sdl' 2>/dev/null | head -n1)
+ventana=$(timeout "$limite" xdotool search --sync --classname 'tracker-sdl' 2>/dev/null | head -n1)
 [ -n "$ventana" ] || falla "no window appeared"
 # SDL names its window a moment after creating it, and may make more than one of that class:
 # any of them may carry the title, given a few seconds on a loaded machine.
 titulo=""
-for _ in $(seq 100); do
+titulado() {
+    local v nombre
     for v in $(xdotool search --classname 'tracker-sdl' 2>/dev/null); do
         nombre=$(xdotool getwindowname "$v" 2>/dev/null)
         [ -n "$nombre" ] && titulo=$nombre
-        [ "$nombre" = "V@xor Tracker beta 0.76w" ] && break 2
+        [ "$nombre" = "V@xor Tracker beta 0.76w" ] && return 0
     done
-    sleep 0.1
-done
-[ "$titulo" = "V@xor Tracker beta 0.76w" ] || falla "the window's title is '$titulo'"
+    return 1
+}
+hasta "$limite" titulado || falla "the window's title is '$titulo'"
 
 # Everything but the clock and the CPU meter beside it, which change on their own.
 sin_reloj=800x474+0+126
