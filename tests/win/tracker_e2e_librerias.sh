@@ -206,9 +206,9 @@ abre_editor() {
 }
 # The tracker's clock (the time of day, to the second) shows a frame drawn after this was called.
 reloj=170x20+0+106
-otro_frame() {
+otro_frame() {  # how
     vx_e2e_zona $reloj "$VX_E2E_DIR/reloj.ppm"
-    vx_e2e_espera_cambio $reloj "$VX_E2E_DIR/reloj.ppm" "the tracker's clock"
+    vx_e2e_espera_cambio $reloj "$VX_E2E_DIR/reloj.ppm" "after $1 closed the editor the tracker's clock stands still"
 }
 cierre_anotado() { [ "$(tail -c1 "$eventos")" = C ]; }
 cerrado() {  # how
@@ -219,8 +219,8 @@ cerrado() {  # how
     local a
     a=$(idles)
     # Two frames of the tracker later (its clock ticked twice), still no idle.
-    otro_frame
-    otro_frame
+    otro_frame "$1"
+    otro_frame "$1"
     [ "$(idles)" = "$a" ] || vx_e2e_falla "the editor was idled after $1 closed it"
     [ "$(tail -c1 "$eventos")" = C ] || vx_e2e_falla "$1: the plug-in's editor was not closed last: $(tail -c 40 "$eventos")"
 }
