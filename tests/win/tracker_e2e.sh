@@ -1,8 +1,9 @@
 #!/bin/bash
 # The Windows tracker under wine, driven through X like a user would: it shows its start-up
 # notice and then the same first frame as the Linux tracker (only the clock and the CPU meter may
-# differ), plays into the disk writer's file, takes keys and mouse clicks, switches between full
-# screen and a window at run time, asks before leaving on Escape and ends with 0 after 'y'.
+# differ), plays into the disk writer's file, takes keys and mouse clicks (quick ones too: a press
+# and its release between two frames), switches between full screen and a window at run time,
+# asks before leaving on Escape and ends with 0 after 'y'.
 #   tracker_e2e.sh pantalla|ventana TRACKER_EXE RUN_DIR [TRACKER_SDL SDL_RUN_DIR]
 # "pantalla" runs full screen on an 800 x 600 X screen (the only size wine sets), "ventana" in a
 # window on a larger one. Without a Linux tracker the frame is checked on its own.
@@ -51,11 +52,7 @@ if [ -n "$sdl" ]; then
     vx_e2e_espera_frame "$VX_E2E_DIR/sdl.png"
     read -r sx sy < <(origen "$ventana")
     convert "$VX_E2E_DIR/sdl.png" -crop "800x600+$sx+$sy" +repage "$VX_E2E_DIR/sdl.png"
-    xdotool key Escape
-    sleep 0.5
-    xdotool key y
-    vx_e2e_espera_fin 20
-    [ "$VX_E2E_CODIGO" = 0 ] || vx_e2e_falla "the Linux tracker ended with $VX_E2E_CODIGO"
+    vx_e2e_sale "the Linux tracker" "$sx" "$sy"
 fi
 
 vx_e2e_arranca
@@ -81,17 +78,34 @@ if [ -n "$sdl" ]; then
     }
 fi
 
+# Quick clicks, each press sent with its release: "Instr. Ed" in the menu opens the instrument
+# editor over the pattern, and closes it again. Every one must reach the program, also when the
+# press and release come between two of its frames.
+patron="800x352+$wx+$((wy + 248))"
+vx_e2e_clics_rapidos $((wx + 474)) $((wy + 131)) "$patron" 20
+
 # Keys and clicks through X (none that starts playing: the scrolling pattern would keep the
-# screen from settling). None of them may stop the program.
+# screen from settling). None of them may stop the program. Out of edit mode none of them shows;
+# a last Down moves the cursor a row, so once the pattern moves the program has taken them all.
+vx_e2e_zona "$patron" "$VX_E2E_DIR/sin_teclas.ppm"
 xdotool key --delay 40 a s d Up Down minus BackSpace
 vx_e2e_pulsa $((wx + 400)) $((wy + 300))
 vx_e2e_pulsa $((wx + 10)) $((wy + 10)) 3
-sleep 1
+xdotool key Down
+vx_e2e_espera_cambio "$patron" "$VX_E2E_DIR/sin_teclas.ppm" "the keys and clicks"
+vx_e2e_espera_frame "$VX_E2E_DIR/teclas.png"
+convert "$VX_E2E_DIR/teclas.png" -crop "800x600+$wx+$wy" +repage "$VX_E2E_DIR/teclas.png"
 kill -0 "$VX_E2E_PID" 2>/dev/null || vx_e2e_falla "the program ended after keys and clicks"
 
-# The mode switch (the "Window" button of the right-hand menu) and back.
-vx_e2e_pulsa $((wx + 775)) $((wy + 97))
-sleep 2
+# The mode switch (the "Window" button of the right-hand menu) and back. The program sets its
+# screen up again and opens it with its wipe: the frame changes whole for a moment at least.
+cambia_modo() {  # X Y: the frame's place
+    local marco="800x600+$1+$2"
+    vx_e2e_zona "$marco" "$VX_E2E_DIR/sin_cambio.ppm"
+    vx_e2e_pulsa $(($1 + 775)) $(($2 + 97))
+    vx_e2e_espera_cambio "$marco" "$VX_E2E_DIR/sin_cambio.ppm" "the mode switch" 100000
+}
+cambia_modo "$wx" "$wy"
 vx_e2e_espera_frame "$VX_E2E_DIR/cambiado.png"
 read -r cx cy < <(origen "$VX_E2E_VENTANA")
 if [ "$modo" = pantalla ]; then
@@ -102,36 +116,30 @@ else
     [ "$cx $cy" = "$wx $wy" ] || vx_e2e_falla "the fallback window's client is at $cx,$cy, not $wx,$wy"
 fi
 # The same frame in the other mode, as far as it is on the screen.
-vx_e2e_a565 "$VX_E2E_DIR/uno.png" "$VX_E2E_DIR/uno5.png"
+vx_e2e_a565 "$VX_E2E_DIR/teclas.png" "$VX_E2E_DIR/teclas5.png"
 convert "$VX_E2E_DIR/cambiado.png" -crop "800x600+$cx+$cy" +repage "$VX_E2E_DIR/c.png"
 vx_e2e_a565 "$VX_E2E_DIR/c.png" "$VX_E2E_DIR/c5.png"
 ancho=$(identify -format '%w' "$VX_E2E_DIR/c5.png")
 alto=$(identify -format '%h' "$VX_E2E_DIR/c5.png")
-convert "$VX_E2E_DIR/uno5.png" -crop "${ancho}x${alto}+0+0" +repage "$VX_E2E_DIR/u5.png"
-n=$(vx_e2e_diferencias "$VX_E2E_DIR/u5.png" "$VX_E2E_DIR/c5.png" "$reloj" 800x20+0+0)
-# The keys above moved the cursor and typed into the pattern: allow that much.
+convert "$VX_E2E_DIR/teclas5.png" -crop "${ancho}x${alto}+0+0" +repage "$VX_E2E_DIR/t5.png"
+n=$(vx_e2e_diferencias "$VX_E2E_DIR/t5.png" "$VX_E2E_DIR/c5.png" "$reloj" 800x20+0+0)
+# Apart from the clock and the caption, a few pixels may differ: allow that much.
 [ "$n" -lt 20000 ] || { VX_E2E_CONSERVA=1; vx_e2e_falla "after the switch the frame differs in $n pixels ($VX_E2E_DIR)"; }
-vx_e2e_pulsa $((cx + 775)) $((cy + 97))
-sleep 2
+cambia_modo "$cx" "$cy"
 vx_e2e_espera_frame "$VX_E2E_DIR/vuelta.png"
 read -r vx vy < <(origen "$VX_E2E_VENTANA")
 [ "$vx $vy" = "$wx $wy" ] || vx_e2e_falla "switching back put the frame at $vx,$vy instead of $wx,$wy"
 kill -0 "$VX_E2E_PID" 2>/dev/null || vx_e2e_falla "the program ended switching modes"
 
 # Escape opens the exit question, 'n' closes it; Escape and 'y' end the program with 0.
-xdotool key Escape
-sleep 1
+vx_e2e_pregunta_salida "$vx" "$vy"
 vx_e2e_captura "$VX_E2E_DIR/pregunta.png"
 n=$(vx_e2e_diferencias "$VX_E2E_DIR/vuelta.png" "$VX_E2E_DIR/pregunta.png" "$reloj")
 [ "$n" -gt 1000 ] || vx_e2e_falla "Escape showed no question ($n pixels changed)"
 xdotool key n
-sleep 1
+vx_e2e_espera_sin_pregunta "'n'" "$vx" "$vy"
 kill -0 "$VX_E2E_PID" 2>/dev/null || vx_e2e_falla "the program ended on 'n'"
-xdotool key Escape
-sleep 1
-xdotool key y
-vx_e2e_espera_fin 30
-[ "$VX_E2E_CODIGO" = 0 ] || vx_e2e_falla "exit code $VX_E2E_CODIGO after 'y'"
+vx_e2e_sale "the end" "$vx" "$vy"
 
 raw=$VX_E2E_INICIO/diskwritter.raw
 [ -s "$raw" ] || vx_e2e_falla "the disk writer wrote nothing"

@@ -25,8 +25,26 @@ ruta_win() { local r=$1; echo "Z:${r//\//\\}"; }
     "$(ruta_win "$limpio/Plugins/fx_delay.dll")" \
     >>"$VX_E2E_DIR/cancionfx.txt" 2>&1 || vx_e2e_falla "the helper wrote no song with the delay: $(cat "$VX_E2E_DIR/cancionfx.txt")"
 
+# Whether the recording holds the click and, after it, as much as eco_raw.py reads for the
+# longest lag.
+grabado() {  # RAW
+    [ -s "$1" ] || return 1
+    python3 - "$1" <<'PY'
+import array, sys
+with open(sys.argv[1], "rb") as f:
+    datos = f.read()
+x = array.array("h")
+x.frombytes(datos[: len(datos) // 2 * 2])
+if sys.byteorder != "little":
+    x.byteswap()
+inicio = next((i for i, v in enumerate(x) if abs(v) > 500), None)
+sys.exit(0 if inicio is not None and max(0, inicio - 64) + 66150 + 400 + 4000 <= len(x) else 1)
+PY
+}
+
 # One run: a fresh start folder holding only this song, "Disc op", the song's row under the three
-# folder rows ("..", "Plugins", "Skins"), "Play" in the top right corner, a few seconds, the end.
+# folder rows ("..", "Plugins", "Skins"), "Play" in the top right corner, until the recording
+# holds the click and its copies, the end.
 toca() {
     local cancion=$1
     rm -rf "$VX_E2E_INICIO" "$VX_E2E_DIR/dialogos.txt"
@@ -38,15 +56,10 @@ toca() {
     vx_e2e_pulsa_cambia 470 114 200x100+0+0 "$cancion: Disc op"
     # The song's four channels replace the ten of the empty song in the pattern's header.
     vx_e2e_pulsa_cambia 300 58 500x15+0+246 "$cancion: loading"
-    sleep 1
     vx_e2e_pulsa 773 9
-    sleep 4
+    vx_e2e_espera "$cancion: no click with its copies in diskwritter.raw" grabado "$VX_E2E_INICIO/diskwritter.raw"
     kill -0 "$VX_E2E_PID" 2>/dev/null || vx_e2e_falla "$cancion: the program ended playing"
-    xdotool key Escape
-    sleep 1
-    xdotool key y
-    vx_e2e_espera_fin 30
-    [ "$VX_E2E_CODIGO" = 0 ] || vx_e2e_falla "$cancion: exit code $VX_E2E_CODIGO"
+    vx_e2e_sale "$cancion"
     # Only the start-up notice (two lines).
     if vx_e2e_dialogos | grep -vxF -e "[V@xor Tracker beta 0.76w] V@xor Tracker beta 0.76w" \
         -e "This is a beta version: save your work often." | grep -q .; then

@@ -9,19 +9,38 @@
 #   vx_e2e_arranca [VAR=VALUE...]  starts the program in the background (VX_E2E_PID)
 #   vx_e2e_espera_ventana       waits for its window (VX_E2E_VENTANA)
 #   vx_e2e_espera_frame FILE    waits until the screen is the same twice, then keeps it in FILE
-#   vx_e2e_pulsa X Y [BUTTON]   a press and release with a pause between, as a hand does
+#   vx_e2e_pulsa X Y [BUTTON]   a move, then a press and its release 50 ms apart, as a hand does
+#   vx_e2e_hasta SECONDS COMMAND...  runs COMMAND until it succeeds (0) or SECONDS pass (1)
+#   vx_e2e_espera WHAT COMMAND...  runs COMMAND until it succeeds; fails with WHAT after
+#                               VX_E2E_LIMITE seconds, or at once if the program ended
+#   vx_e2e_zona WxH+X+Y FILE    that rectangle of the screen now, into FILE
+#   vx_e2e_espera_cambio WxH+X+Y REF WHAT [PIXELS]  waits until the rectangle differs from REF (a
+#                               picture of it) in more than PIXELS (0) pixels
+#   vx_e2e_espera_igual WxH+X+Y REF WHAT  waits until the rectangle shows REF again
+#   vx_e2e_espera_quieta WxH+X+Y FILE WHAT  waits until it shows the same twice, kept in FILE
+#   vx_e2e_pulsa_cambia X Y WxH+X+Y WHAT [PIXELS]  a click that must change what the
+#                               rectangle shows (in more than PIXELS pixels)
+#   vx_e2e_clics_rapidos X Y WxH+X+Y N  N quick clicks on a button that opens and closes a page
+#   vx_e2e_pregunta_salida [X Y]  Escape, and waits for the exit question (X Y: the frame's place)
+#   vx_e2e_espera_sin_pregunta WHAT [X Y]  waits for the question to close again
+#   vx_e2e_sale WHAT [X Y]      Escape and 'y': the program must end with 0
 #   vx_e2e_espera_fin [SECONDS] waits for the program to end (VX_E2E_CODIGO, 124 if it did not)
 #   vx_e2e_dialogos             what the program showed in message boxes, one "[title] text" each
 #   vx_e2e_diferencias A B [WxH+X+Y...]  pixels that differ, with the named rectangles left out
 #   vx_e2e_falla TEXT           reports and ends the test
 # The program runs with VX_DIALOGOS set, so its message boxes are written to a file instead of
 # waiting for a click. VX_WINEPREFIX names the wine prefix (cmake/wine-run.sh).
+# Nothing here clicks twice or sleeps in the hope that the program is done: each step waits for
+# what the program shows, up to a limit, and a step that never shows fails the test.
 
 VX_E2E_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 VX_E2E_WINE=$VX_E2E_LIB_DIR/../../cmake/wine-run.sh
 VX_E2E_PID=""
 VX_E2E_XVFB=""
 VX_E2E_CODIGO=""
+# How long a step may take to show: a frame takes a sixtieth of a second, a song or library
+# loads in a fraction of one, but wine on a loaded two-core machine can take many times that.
+VX_E2E_LIMITE=${VX_E2E_LIMITE:-30}
 
 vx_e2e_limpia() {
     [ -n "$VX_E2E_PID" ] && kill "$VX_E2E_PID" 2>/dev/null
@@ -32,6 +51,8 @@ vx_e2e_limpia() {
 
 vx_e2e_falla() {
     echo "FAIL: $*"
+    # What the screen showed then, beside the pictures kept for a look.
+    [ -n "${VX_E2E_CONSERVA:-}" ] && import -window root "png:$VX_E2E_DIR/fallo.png" 2>/dev/null
     echo "--- message boxes:"
     cat "$VX_E2E_DIR/dialogos.txt" 2>/dev/null
     echo "--- program output (last lines):"
@@ -114,15 +135,146 @@ vx_e2e_espera_frame() {
     vx_e2e_falla "the screen never settled (last two pictures in $VX_E2E_DIR)"
 }
 
+# A move, then a press and its release a few tens of milliseconds apart. The program takes the
+# press where X says it happened, so nothing needs to wait between the move and the press.
 vx_e2e_pulsa() {
-    # The program takes the pointer's place from its own frame: a press sent with the move may be
-    # read where the pointer was before (on the button just pressed, which it presses again).
-    xdotool mousemove "$1" "$2"
-    sleep 0.15
-    xdotool mousedown "${3:-1}"
-    sleep 0.2
-    xdotool mouseup "${3:-1}"
-    sleep 0.3
+    xdotool mousemove "$1" "$2" mousedown "${3:-1}" sleep 0.05 mouseup "${3:-1}"
+}
+
+# Milliseconds on a clock of the shell's own.
+vx_e2e_ms() {
+    local t=${EPOCHREALTIME/[.,]/}
+    echo $((t / 1000))
+}
+
+# Runs COMMAND until it succeeds (0), or until SECONDS passed (1).
+vx_e2e_hasta() {  # SECONDS COMMAND...
+    local fin=$(($(vx_e2e_ms) + $1 * 1000))
+    shift
+    until "$@"; do
+        [ "$(vx_e2e_ms)" -lt "$fin" ] || return 1
+        sleep 0.05
+    done
+}
+
+# As vx_e2e_hasta for VX_E2E_LIMITE seconds, but a condition that does not come fails the test,
+# and so does the program's end while waiting. The pictures are kept for a look.
+vx_e2e_espera() {  # WHAT COMMAND...
+    local que=$1 fin=$(($(vx_e2e_ms) + VX_E2E_LIMITE * 1000))
+    shift
+    until "$@"; do
+        if [ -n "$VX_E2E_PID" ] && ! kill -0 "$VX_E2E_PID" 2>/dev/null; then
+            vx_e2e_falla "$que: the program ended"
+        fi
+        if [ "$(vx_e2e_ms)" -ge "$fin" ]; then
+            VX_E2E_CONSERVA=1
+            vx_e2e_falla "$que (waited $VX_E2E_LIMITE s; pictures in $VX_E2E_DIR)"
+        fi
+        sleep 0.05
+    done
+}
+
+vx_e2e_zona() {  # WxH+X+Y FILE
+    import -window root -crop "$1" +repage "$2" 2>/dev/null || vx_e2e_falla "screenshot failed"
+}
+
+# The pixels in which two pictures of one size differ.
+vx_e2e_pixeles() {
+    local n
+    n=$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)
+    case "$n" in
+        '' | *[!0-9]*) echo 999999999 ;;
+        *) echo "$n" ;;
+    esac
+}
+
+# Whether the rectangle now differs from REF in more than PIXELS pixels, or is REF.
+vx_e2e_distinta() {  # WxH+X+Y REF PIXELS
+    vx_e2e_zona "$1" "$VX_E2E_DIR/ahora.ppm"
+    [ "$(vx_e2e_pixeles "$2" "$VX_E2E_DIR/ahora.ppm")" -gt "$3" ]
+}
+vx_e2e_igual() {  # WxH+X+Y REF
+    vx_e2e_zona "$1" "$VX_E2E_DIR/ahora.ppm"
+    [ "$(vx_e2e_pixeles "$2" "$VX_E2E_DIR/ahora.ppm")" = 0 ]
+}
+
+vx_e2e_espera_cambio() {  # WxH+X+Y REF WHAT [PIXELS]
+    vx_e2e_espera "$3: the screen did not change" vx_e2e_distinta "$1" "$2" "${4:-0}"
+}
+
+vx_e2e_espera_igual() {  # WxH+X+Y REF WHAT
+    vx_e2e_espera "$3: the screen did not show it" vx_e2e_igual "$1" "$2"
+}
+
+# Until the rectangle shows the same twice a quarter of a second apart; the last picture of it is
+# left in FILE. For a step whose change is drawn over a few frames.
+vx_e2e_espera_quieta() {  # WxH+X+Y FILE WHAT
+    vx_e2e_zona "$1" "$VX_E2E_DIR/previa_zona.ppm"
+    vx_e2e_espera "$3: the screen did not settle" vx_e2e_quieta "$1" "$2"
+}
+vx_e2e_quieta() {  # WxH+X+Y FILE
+    sleep 0.25
+    vx_e2e_zona "$1" "$2"
+    [ "$(vx_e2e_pixeles "$VX_E2E_DIR/previa_zona.ppm" "$2")" = 0 ] && return 0
+    cp "$2" "$VX_E2E_DIR/previa_zona.ppm"
+    return 1
+}
+
+# A click that must change what a rectangle of the screen shows (a page opening, a song loading):
+# it is made once, and the change must follow.
+vx_e2e_pulsa_cambia() {  # X Y WxH+X+Y WHAT [PIXELS]
+    local antes=$VX_E2E_DIR/antes_pulsa.ppm
+    vx_e2e_zona "$3" "$antes"
+    vx_e2e_pulsa "$1" "$2"
+    vx_e2e_espera_cambio "$3" "$antes" "$4" "${5:-0}"
+}
+
+# Quick clicks on a button that opens a page over the rectangle and closes it again: each press
+# goes out with its release, with nothing between, as fast as X takes them, and each must open or
+# close the page before the next is made. A click that does not arrive within VX_E2E_LIMITE_CLIC
+# seconds is counted lost and the next one is made; the test fails unless all of them arrived.
+# The rectangle must show the page closed, and at rest, when this starts.
+vx_e2e_clics_rapidos() {  # X Y WxH+X+Y N
+    local x=$1 y=$2 zona=$3 n=$4 cerrada=$VX_E2E_DIR/rapido_cerrada.ppm
+    local abierta=0 llegados=0 i
+    vx_e2e_zona "$zona" "$cerrada"
+    xdotool mousemove "$x" "$y"
+    for i in $(seq "$n"); do
+        xdotool mousedown 1 mouseup 1
+        if [ "$abierta" = 0 ]; then
+            vx_e2e_hasta "${VX_E2E_LIMITE_CLIC:-10}" vx_e2e_distinta "$zona" "$cerrada" 1000 && abierta=1 && llegados=$((llegados + 1))
+        else
+            vx_e2e_hasta "${VX_E2E_LIMITE_CLIC:-10}" vx_e2e_igual "$zona" "$cerrada" && abierta=0 && llegados=$((llegados + 1))
+        fi
+        kill -0 "$VX_E2E_PID" 2>/dev/null || vx_e2e_falla "the program ended during the quick clicks"
+    done
+    echo "quick clicks: $llegados of $n reached the program"
+    [ "$llegados" = "$n" ] || vx_e2e_falla "only $llegados of $n quick clicks opened or closed the page"
+    # An odd count leaves the page open; the caller goes on with the screen as it was.
+    [ "$abierta" = 0 ] || vx_e2e_falla "the quick clicks left the page open"
+}
+
+# Escape, and the exit question must show: its box lies over the menus, which stay still while a
+# song plays. The question is left open.
+vx_e2e_pregunta_salida() {  # [X Y]: the frame's place on the X screen
+    local zona="185x50+$((${1:-0} + 345))+$((${2:-0} + 205))" antes=$VX_E2E_DIR/sin_pregunta.ppm
+    vx_e2e_zona "$zona" "$antes"
+    xdotool key Escape
+    vx_e2e_espera_cambio "$zona" "$antes" "Escape showed no exit question" 1000
+}
+
+# After an answer that keeps the program running, the menus show again as before the question.
+vx_e2e_espera_sin_pregunta() {  # WHAT [X Y]
+    vx_e2e_espera_igual "185x50+$((${2:-0} + 345))+$((${3:-0} + 205))" "$VX_E2E_DIR/sin_pregunta.ppm" \
+        "$1 did not close the exit question"
+}
+
+# The exit question answered 'y': the program must end, with 0.
+vx_e2e_sale() {  # WHAT [X Y]
+    vx_e2e_pregunta_salida "${2:-0}" "${3:-0}"
+    xdotool key y
+    vx_e2e_espera_fin "$VX_E2E_LIMITE"
+    [ "$VX_E2E_CODIGO" = 0 ] || vx_e2e_falla "$1: exit code $VX_E2E_CODIGO after 'y'"
 }
 
 vx_e2e_espera_fin() {
@@ -163,24 +315,4 @@ vx_e2e_diferencias() {
 vx_e2e_a565() {
     convert "$1" -depth 8 -channel R -evaluate and 248 -channel G -evaluate and 252 -channel B \
         -evaluate and 248 +channel "$2"
-}
-
-# A click that must change what a rectangle of the screen shows (a page opening, a song loading):
-# it is tried again when the picture stays the same, since a click that lands while the program
-# is busy may be lost.
-#   vx_e2e_pulsa_cambia X Y WxH+X+Y WHAT
-vx_e2e_pulsa_cambia() {
-    local x=$1 y=$2 zona=$3 que=$4 antes=$VX_E2E_DIR/antes_pulsa.png despues=$VX_E2E_DIR/despues_pulsa.png
-    vx_e2e_captura "$antes"
-    convert "$antes" -crop "$zona" +repage "$antes"
-    for _ in 1 2 3; do
-        vx_e2e_pulsa "$x" "$y"
-        for _ in $(seq 10); do
-            sleep 0.5
-            vx_e2e_captura "$despues"
-            convert "$despues" -crop "$zona" +repage "$despues"
-            [ "$(compare -metric AE "$antes" "$despues" null: 2>&1 | cut -d' ' -f1)" != 0 ] && return 0
-        done
-    done
-    vx_e2e_falla "$que: the screen did not change"
 }

@@ -52,75 +52,100 @@ recorta() { convert "$VX_E2E_DIR/$1.png" -crop "$2" +repage "$VX_E2E_DIR/$3.png"
 colores() { convert "$VX_E2E_DIR/$1.png" -crop "$2" +repage -format '%k' info:; }
 
 # The disk page ("Disc op" in the right-hand menu) in one of its modes (the column of small
-# buttons at its left).
+# buttons at its left). Each step waits for the page to show it: the page's "Load" and "Exit"
+# buttons, the mode's box lit, and the list of the Plugins folder, which the effect, visual and
+# game modes all show. The page first opens in module mode: then the boxes of the others are
+# seen unlit, and the Plugins folder's list is kept from the first switch to one of them.
+botones_disco=75x45+85+73
+lista=290x240+206+2
+caja() { echo "16x16+4+$((21 + 18 * $1))"; }
 abre_disco() {  # mode
-    vx_e2e_pulsa 470 114
-    sleep 0.5
+    if [ ! -f "$VX_E2E_DIR/disco.ppm" ]; then
+        vx_e2e_pulsa_cambia 470 114 $botones_disco "Disc op"
+        vx_e2e_espera_quieta $botones_disco "$VX_E2E_DIR/disco.ppm" "Disc op"
+        vx_e2e_zona $lista "$VX_E2E_DIR/lista_inicio.ppm"
+        local m
+        for m in 4 5 6; do vx_e2e_zona "$(caja $m)" "$VX_E2E_DIR/caja$m.ppm"; done
+    else
+        vx_e2e_pulsa 470 114
+        vx_e2e_espera_igual $botones_disco "$VX_E2E_DIR/disco.ppm" "Disc op"
+    fi
     vx_e2e_pulsa 9 $((21 + 18 * $1 + 5))
-    sleep 0.5
+    vx_e2e_espera_cambio "$(caja "$1")" "$VX_E2E_DIR/caja$1.ppm" "mode $1 of the disk page"
+    if [ ! -f "$VX_E2E_DIR/lista_plugins.ppm" ]; then
+        vx_e2e_espera_cambio $lista "$VX_E2E_DIR/lista_inicio.ppm" "the Plugins folder's list"
+        vx_e2e_espera_quieta $lista "$VX_E2E_DIR/lista_plugins.ppm" "the Plugins folder's list"
+    else
+        vx_e2e_espera_igual $lista "$VX_E2E_DIR/lista_plugins.ppm" "the Plugins folder's list"
+    fi
 }
-# A file's row; loading it leaves the disk page. A press that the program took for the start of
-# a drag is pressed again.
+# A file's row; loading it leaves the disk page for the library's page, which changes the upper
+# layout (the pattern below may scroll; it does not count).
 fila() {  # row
-    vx_e2e_captura "$VX_E2E_DIR/antes.png"
-    for _ in 1 2 3; do
-        vx_e2e_pulsa 300 $((7 + 14 * $1 + 7))
-        sleep 1
-        vx_e2e_captura "$VX_E2E_DIR/despues.png"
-        local n
-        # The pattern below may scroll; only the upper layout counts.
-        n=$(vx_e2e_diferencias "$VX_E2E_DIR/antes.png" "$VX_E2E_DIR/despues.png" 800x355+0+245)
-        [ "${n%.*}" -gt 5000 ] && return 0
-    done
-    VX_E2E_CONSERVA=1
-    vx_e2e_falla "row $1 of the disk page loaded nothing ($VX_E2E_DIR)"
+    local n
+    vx_e2e_zona 800x245+0+0 "$VX_E2E_DIR/antes_fila.ppm"
+    vx_e2e_pulsa 300 $((7 + 14 * $1 + 7))
+    vx_e2e_espera_cambio 800x245+0+0 "$VX_E2E_DIR/antes_fila.ppm" "row $1 of the disk page loaded nothing" 5000
 }
 visual=320x240+14+4
 juego=506x242+203+2
 
 # ---- Visual effect libraries -----------------------------------------------------------------
+# Each check below is first waited for, as the library draws its picture over a few frames; a
+# check that never holds fails with what it saw last.
+traza() {  # vis_example's white trace on row 118 of its picture
+    foto example
+    n=$(convert "$VX_E2E_DIR/example.png" -crop 318x1+15+122 +repage -fill black +opaque white -format '%[fx:mean*w*h]' info:)
+    [ "${n%.*}" -ge 300 ]
+}
 abre_disco 5
 foto plugins
 fila "$fila_example"
-sleep 1
-foto example
+vx_e2e_hasta "$VX_E2E_LIMITE" traza || true
 vivo "loading vis_example"
 # Silence: vis_example's white trace on row 118 of its picture, the rows under it black.
-n=$(convert "$VX_E2E_DIR/example.png" -crop 318x1+15+122 +repage -fill black +opaque white -format '%[fx:mean*w*h]' info:)
 [ "${n%.*}" -ge 300 ] || { VX_E2E_CONSERVA=1; vx_e2e_falla "vis_example's trace is not on the visual page ($n white pixels; $VX_E2E_DIR)"; }
 
+fuego() {  # vis_fire's colours, its warm pixels, no white
+    foto fire
+    colores_fuego=$(colores fire "$visual")
+    calidos=$(convert "$VX_E2E_DIR/fire.png" -crop "$visual" +repage -fx 'r>0.15 && r>g && b<0.02 ? 1 : 0' -format '%[fx:mean*w*h]' info:)
+    blancos=$(convert "$VX_E2E_DIR/fire.png" -crop "$visual" +repage -fill black +opaque white -format '%[fx:mean*w*h]' info:)
+    [ "$colores_fuego" -ge 8 ] && [ "${calidos%.*}" -ge 300 ] && [ "${blancos%.*}" = 0 ]
+}
 abre_disco 5
 fila "$fila_fire"
-sleep 1
-foto fire
+vx_e2e_hasta "$VX_E2E_LIMITE" fuego || true
 vivo "loading vis_fire"
 # Fire: glowing reds over black where the silent signal lies, nothing of vis_example's white.
-n=$(colores fire "$visual")
-[ "$n" -ge 8 ] || { VX_E2E_CONSERVA=1; vx_e2e_falla "vis_fire shows $n colours ($VX_E2E_DIR)"; }
-calidos=$(convert "$VX_E2E_DIR/fire.png" -crop "$visual" +repage -fx 'r>0.15 && r>g && b<0.02 ? 1 : 0' -format '%[fx:mean*w*h]' info:)
+[ "$colores_fuego" -ge 8 ] || { VX_E2E_CONSERVA=1; vx_e2e_falla "vis_fire shows $colores_fuego colours ($VX_E2E_DIR)"; }
 [ "${calidos%.*}" -ge 300 ] || { VX_E2E_CONSERVA=1; vx_e2e_falla "vis_fire shows $calidos fire pixels ($VX_E2E_DIR)"; }
-n=$(convert "$VX_E2E_DIR/fire.png" -crop "$visual" +repage -fill black +opaque white -format '%[fx:mean*w*h]' info:)
-[ "${n%.*}" = 0 ] || { VX_E2E_CONSERVA=1; vx_e2e_falla "vis_example's trace is still on the visual page ($VX_E2E_DIR)"; }
+[ "${blancos%.*}" = 0 ] || { VX_E2E_CONSERVA=1; vx_e2e_falla "vis_example's trace is still on the visual page ($VX_E2E_DIR)"; }
 
 abre_disco 5
 fila "$fila_beams"
-sleep 1
 vivo "loading vis_beams"
 # A song playing ("Play song" in the right-hand menu): the picture moves from frame to frame.
+haz() {  # vis_beams' colours
+    foto beams1
+    n=$(colores beams1 "$visual")
+    [ "$n" -ge 16 ]
+}
+se_mueve() {  # a picture of vis_beams unlike the first
+    foto beams2
+    recorta beams2 "$visual" b2
+    movidos=$(vx_e2e_diferencias "$VX_E2E_DIR/b1.png" "$VX_E2E_DIR/b2.png")
+    [ "$movidos" -gt 500 ]
+}
 vx_e2e_pulsa 470 29
-sleep 1
-foto beams1
-sleep 0.5
-foto beams2
-n=$(colores beams1 "$visual")
+vx_e2e_hasta "$VX_E2E_LIMITE" haz || true
 [ "$n" -ge 16 ] || { VX_E2E_CONSERVA=1; vx_e2e_falla "vis_beams shows $n colours ($VX_E2E_DIR)"; }
 recorta beams1 "$visual" b1
-recorta beams2 "$visual" b2
-n=$(vx_e2e_diferencias "$VX_E2E_DIR/b1.png" "$VX_E2E_DIR/b2.png")
-[ "$n" -gt 500 ] || { VX_E2E_CONSERVA=1; vx_e2e_falla "vis_beams did not move ($n pixels changed; $VX_E2E_DIR)"; }
-# "Stop".
+vx_e2e_hasta "$VX_E2E_LIMITE" se_mueve || true
+[ "$movidos" -gt 500 ] || { VX_E2E_CONSERVA=1; vx_e2e_falla "vis_beams did not move ($movidos pixels changed; $VX_E2E_DIR)"; }
+# "Stop": the pattern, which scrolls while the song plays, holds still.
 vx_e2e_pulsa 470 63
-sleep 0.5
+vx_e2e_espera_quieta 800x352+0+248 "$VX_E2E_DIR/parado.ppm" "Stop"
 vivo "playing with vis_beams"
 
 echo "visual libraries: PASS"
@@ -128,32 +153,34 @@ echo "visual libraries: PASS"
 # ---- The stand-in game -----------------------------------------------------------------------
 # Its picture is one colour, 0xABCDEF (near enough: a 16-bit screen widened to 24 bits); it notes the game keys it
 # reads through the host and each reset in the events file.
+pintado() {  # the game's colour over nine tenths of its page
+    foto juego
+    n=$(convert "$VX_E2E_DIR/juego.png" -crop "$juego" +repage -fuzz 2% -fill black +opaque '#ABCDEF' -fill white \
+        -opaque '#ABCDEF' -format '%[fx:mean*w*h]' info:)
+    [ "${n%.*}" -ge $((506 * 242 * 9 / 10)) ]
+}
 : >"$eventos"
 abre_disco 6
 fila "$fila_juego"
-sleep 1
+vx_e2e_hasta "$VX_E2E_LIMITE" pintado || true
 vivo "loading the game"
-foto juego
-n=$(convert "$VX_E2E_DIR/juego.png" -crop "$juego" +repage -fuzz 2% -fill black +opaque '#ABCDEF' -fill white \
-    -opaque '#ABCDEF' -format '%[fx:mean*w*h]' info:)
 [ "${n%.*}" -ge $((506 * 242 * 9 / 10)) ] || { VX_E2E_CONSERVA=1; vx_e2e_falla "the game's picture is not on the game page ($n pixels; $VX_E2E_DIR)"; }
 grep -q '^GI' "$eventos" || vx_e2e_falla "the game was not made and started: $(cat "$eventos")"
 # Up (game key 1), S (16) and 4 (20) held together, then let go.
 xdotool keydown Up keydown s keydown 4
-sleep 1
+vx_e2e_hasta "$VX_E2E_LIMITE" grep -q 'K110002\.' "$eventos" ||
+    vx_e2e_falla "the game did not read Up, S and 4 together: $(cat "$eventos")"
 xdotool keyup 4 keyup s keyup Up
-sleep 1
-grep -q 'K110002\.' "$eventos" || vx_e2e_falla "the game did not read Up, S and 4 together: $(cat "$eventos")"
-[ "$(grep -o 'K[0-9A-F]*\.' "$eventos" | tail -n1)" = K0. ] || vx_e2e_falla "the keys let go still read as held: $(cat "$eventos")"
+soltadas() { [ "$(grep -o 'K[0-9A-F]*\.' "$eventos" | tail -n1)" = K0. ]; }
+vx_e2e_hasta "$VX_E2E_LIMITE" soltadas || vx_e2e_falla "the keys let go still read as held: $(cat "$eventos")"
 # The page's "Reset" button.
 antes=$(grep -o R "$eventos" | wc -l)
+reiniciado() { [ "$(grep -o R "$eventos" | wc -l)" -gt "$antes" ]; }
 vx_e2e_pulsa 40 230
-sleep 0.5
-despues=$(grep -o R "$eventos" | wc -l)
-[ "$despues" -gt "$antes" ] || vx_e2e_falla "the Reset button did not reach the game: $(cat "$eventos")"
+vx_e2e_hasta "$VX_E2E_LIMITE" reiniciado || vx_e2e_falla "the Reset button did not reach the game: $(cat "$eventos")"
 vivo "with the game"
 # The game page covers the menus: its " Exit " button brings them back.
-vx_e2e_pulsa 750 230
+vx_e2e_pulsa_cambia 750 230 "$juego" "the game page's Exit"
 echo "game: PASS"
 
 # ---- The plug-in editor window ---------------------------------------------------------------
@@ -161,47 +188,51 @@ echo "game: PASS"
 # Multi FX page ("Multi FX" in the left-hand menu; the button lies at 444, 252 on the screen).
 ventana_edit() { xdotool search --name '^Edit VST$' 2>/dev/null | head -n1; }
 idles() { grep -o i "$eventos" | wc -l; }
+hay_ventana() { [ -n "$(ventana_edit)" ]; }
+sin_ventana() { [ -z "$(ventana_edit)" ]; }
+idle_tras() { [ "$(idles)" -gt "$1" ]; }
 abre_editor() {
+    local a b
+    a=$(idles)
     vx_e2e_pulsa 480 260
     # Wine names the X window a moment after the editor opens, later on a busy machine.
-    for _ in $(seq 200); do
-        [ -n "$(ventana_edit)" ] && break
-        sleep 0.1
-    done
-    [ -n "$(ventana_edit)" ] || { VX_E2E_CONSERVA=1; vx_e2e_falla "no \"Edit VST\" window: $(cat "$eventos")"; }
-    sleep 1
-    local a b
+    vx_e2e_hasta "$VX_E2E_LIMITE" hay_ventana || { VX_E2E_CONSERVA=1; vx_e2e_falla "no \"Edit VST\" window: $(cat "$eventos")"; }
+    vx_e2e_hasta "$VX_E2E_LIMITE" idle_tras "$a" || vx_e2e_falla "the editor was never idled"
     a=$(idles)
     sleep 1
     b=$(idles)
     # About one idle a frame.
     [ $((b - a)) -ge 10 ] || vx_e2e_falla "the editor was idled $((b - a)) times in a second"
 }
+# The tracker's clock (the time of day, to the second) shows a frame drawn after this was called.
+reloj=170x20+0+106
+otro_frame() {  # how
+    vx_e2e_zona $reloj "$VX_E2E_DIR/reloj.ppm"
+    vx_e2e_espera_cambio $reloj "$VX_E2E_DIR/reloj.ppm" "after $1 closed the editor the tracker's clock stands still"
+}
+cierre_anotado() { [ "$(tail -c1 "$eventos")" = C ]; }
 cerrado() {  # how
-    for _ in $(seq 50); do
-        [ -z "$(ventana_edit)" ] && break
-        sleep 0.1
-    done
-    [ -z "$(ventana_edit)" ] || vx_e2e_falla "$1 did not close the editor window"
-    sleep 0.5
+    vx_e2e_hasta "$VX_E2E_LIMITE" sin_ventana || vx_e2e_falla "$1 did not close the editor window"
+    vx_e2e_hasta "$VX_E2E_LIMITE" cierre_anotado ||
+        vx_e2e_falla "$1: the plug-in's editor was not closed last: $(tail -c 40 "$eventos")"
     vivo "when $1 closed the editor"
-    [ "$(tail -c1 "$eventos")" = C ] || vx_e2e_falla "$1: the plug-in's editor was not closed last: $(tail -c 40 "$eventos")"
     local a
     a=$(idles)
-    sleep 0.5
+    # Two frames of the tracker later (its clock ticked twice), still no idle.
+    otro_frame "$1"
+    otro_frame "$1"
     [ "$(idles)" = "$a" ] || vx_e2e_falla "the editor was idled after $1 closed it"
+    [ "$(tail -c1 "$eventos")" = C ] || vx_e2e_falla "$1: the plug-in's editor was not closed last: $(tail -c 40 "$eventos")"
 }
 : >"$eventos"
 abre_disco 4
-# An effect loads where the disk page stays.
+# An effect loads where the disk page stays; the Multi FX page below shows it.
 vx_e2e_pulsa 300 $((7 + 14 * fila_vst + 7))
-sleep 1
 vivo "loading the test plug-in"
 # The disk page's " Exit ", then the menu's "Multi FX".
-vx_e2e_pulsa 110 103
-sleep 0.5
-vx_e2e_pulsa 380 114
-sleep 0.5
+vx_e2e_pulsa_cambia 110 103 $botones_disco "the disk page's Exit"
+vx_e2e_pulsa_cambia 380 114 800x352+0+248 "Multi FX"
+vx_e2e_espera_quieta 800x352+0+248 "$VX_E2E_DIR/multifx.ppm" "Multi FX"
 foto multifx
 abre_editor
 grep -q '^Oi' "$eventos" || vx_e2e_falla "the editor was not opened before its idles: $(head -c 40 "$eventos")"
@@ -222,9 +253,5 @@ n=$(vx_e2e_diferencias "$VX_E2E_DIR/multifx.png" "$VX_E2E_DIR/tras_cierre.png" 1
 echo "editor window: PASS"
 
 # Escape and 'y' still end the program with 0.
-xdotool key Escape
-sleep 1
-xdotool key y
-vx_e2e_espera_fin 30
-[ "$VX_E2E_CODIGO" = 0 ] || vx_e2e_falla "exit code $VX_E2E_CODIGO after 'y'"
+vx_e2e_sale "the end"
 echo PASS

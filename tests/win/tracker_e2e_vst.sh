@@ -30,14 +30,25 @@ registro=$VX_E2E_DIR/registro.txt
 # Where the disk page (at the screen's corner) has what the test clicks: the mode boxes, "Save",
 # the list's rows (the start folder lists "..", "Plugins", "Skins", "VST", then the song; the
 # plug-in folder "..", then the two libraries), and "Play" at the top right.
-# Each click but "Play" is checked by what it changes on the screen: the mode boxes, the pattern's
-# header (the song's four channels), the synth list at the top right.
+# Each click is checked by what it changes: on the screen the mode boxes, the pattern's header
+# (the song's four channels), the synth list at the top right; in the plug-ins' log the effect
+# opened, and once playing, the notes and the sound they log.
 modos=20x180+0+20
 modo_modulo() { vx_e2e_pulsa_cambia 12 28 $modos "Module mode"; }
 modo_synth() { vx_e2e_pulsa_cambia 12 82 $modos "Synth mode"; }
 modo_efecto() { vx_e2e_pulsa_cambia 12 100 $modos "Effect mode"; }
-fila() { vx_e2e_pulsa_cambia 300 $((8 + 14 * $1 + 7)) "$2" "$3"; sleep 1; }
-toca() { vx_e2e_pulsa 773 9; sleep 3; }
+fila() { vx_e2e_pulsa_cambia 300 $((8 + 14 * $1 + 7)) "$2" "$3"; }
+# What comprueba_registro reads is all there: three note-ons, the instrument processing with a
+# note held, the effect processing.
+tocado() {
+    [ "$(grep -c "^instrument event 144 [0-9]* [1-9]" "$registro")" -ge 3 ] &&
+        grep -qE "^instrument process [0-9]+ [1-9]" "$registro" && grep -q "^effect process " "$registro"
+}
+toca() {
+    vx_e2e_pulsa 773 9
+    # Checked below with what is missing, if anything.
+    vx_e2e_hasta "$VX_E2E_LIMITE" tocado || true
+}
 
 arranca() {
     : >"$registro"
@@ -50,11 +61,7 @@ arranca() {
 
 termina() {
     kill -0 "$VX_E2E_PID" 2>/dev/null || vx_e2e_falla "$1: the program ended"
-    xdotool key Escape
-    sleep 1
-    xdotool key y
-    vx_e2e_espera_fin 30
-    [ "$VX_E2E_CODIGO" = 0 ] || vx_e2e_falla "$1: exit code $VX_E2E_CODIGO"
+    vx_e2e_sale "$1"
     if vx_e2e_dialogos | grep -vxF -e "[V@xor Tracker beta 0.76w] V@xor Tracker beta 0.76w" \
         -e "This is a beta version: save your work often." | grep -q .; then
         vx_e2e_falla "$1: unexpected messages"
@@ -79,24 +86,29 @@ arranca
 modo_synth
 fila 2 200x120+540+0 "loading the instrument"
 modo_efecto
-# The effect slot shows nothing of it here: its log below shows it loaded.
+# The effect slot shows nothing of it here: its log shows it opened.
 vx_e2e_pulsa 300 $((8 + 14 + 7))
-sleep 2
+vx_e2e_espera "the effect did not open" grep -q "^effect dispatcher " "$registro"
 toca
 comprueba_registro cargados
 echo "ok: loaded from the disk page, the notes reach the instrument and the effect processes"
 
-# Saved over the song: "Save" opens the save dialog, 'y' saves, 'y' again overwrites.
+# Saved over the song: "Save" opens the save dialog, 'y' saves, the overwrite question shows,
+# 'y' again overwrites. The song plays on: only the parts of the dialogs above the scrolling
+# pattern are watched (the save dialog's top, the question's box over the save dialog).
 modo_modulo
 cp "$VX_E2E_INICIO/notas.vqm" "$VX_E2E_DIR/antes.vqm"
-vx_e2e_pulsa_cambia 121 13 400x300+150+150 "Save"
+dialogo=400x80+150+150
+pregunta=185x50+345+205
+vx_e2e_pulsa_cambia 121 13 $dialogo "Save" 1000
+vx_e2e_zona $pregunta "$VX_E2E_DIR/guardar.ppm"
 xdotool key y
-sleep 1
+vx_e2e_espera_cambio $pregunta "$VX_E2E_DIR/guardar.ppm" "'y' to save: no overwrite question" 1000
 vx_e2e_captura "$VX_E2E_DIR/sobrescribir.png"
 xdotool key y
-sleep 2
+guardado() { ! cmp -s "$VX_E2E_INICIO/notas.vqm" "$VX_E2E_DIR/antes.vqm"; }
+vx_e2e_hasta "$VX_E2E_LIMITE" guardado || vx_e2e_falla "the song was not saved"
 termina "first run"
-cmp -s "$VX_E2E_INICIO/notas.vqm" "$VX_E2E_DIR/antes.vqm" && vx_e2e_falla "the song was not saved"
 for lib in vstsynth vstefecto; do
     grep -aq "$lib" "$VX_E2E_INICIO/notas.vqm" || vx_e2e_falla "the saved song names no $lib"
 done

@@ -1,8 +1,10 @@
 #!/bin/bash
 # The real tracker under a virtual X server, driven through X like a user would: it must open
-# its 800 x 600 window, show its frame, load a 4-channel module from the disk page and show its
-# pattern rows each inside its band, take keys and mouse clicks without falling over, ask
-# before leaving on Escape, and end cleanly when the question is answered with 'y'.
+# its 800 x 600 window, show its frame, take quick clicks (a press and its release between two
+# frames), load a 4-channel module from the disk page and show its pattern rows each inside its
+# band, take keys and mouse clicks without falling over, ask before leaving on Escape, and end
+# cleanly when the question is answered with 'y'. Each step waits for what the program shows, up
+# to a limit (VX_E2E_LIMITE seconds, 30), and fails when it does not come.
 #   xvfb_e2e.sh TRACKER RUN_DIR
 set -u
 tracker=$1
@@ -12,6 +14,7 @@ for herramienta in Xvfb xdotool import convert identify compare; do
     command -v "$herramienta" >/dev/null || { echo "missing $herramienta"; exit 1; }
 done
 
+limite=${VX_E2E_LIMITE:-30}
 trabajo=$(mktemp -d /tmp/vx_xvfb_XXXXXX)
 pidx=""
 pidt=""
@@ -27,6 +30,69 @@ falla() {
     echo "--- tracker output:"
     cat "$trabajo/salida.txt" 2>/dev/null
     exit 1
+}
+vivo() { kill -0 "$pidt" 2>/dev/null; }
+
+# Milliseconds on a clock of the shell's own.
+ms() {
+    local t=${EPOCHREALTIME/[.,]/}
+    echo $((t / 1000))
+}
+# Runs COMMAND until it succeeds (0), or until SECONDS passed (1).
+hasta() {  # SECONDS COMMAND...
+    local fin=$(($(ms) + $1 * 1000))
+    shift
+    until "$@"; do
+        [ "$(ms)" -lt "$fin" ] || return 1
+        sleep 0.05
+    done
+}
+# As hasta for the limit, but a condition that does not come fails the test, and so does the
+# program's end while waiting.
+espera() {  # WHAT COMMAND...
+    local que=$1 fin=$(($(ms) + limite * 1000))
+    shift
+    until "$@"; do
+        vivo || falla "$que: the program ended"
+        [ "$(ms)" -lt "$fin" ] || falla "$que (waited $limite s)"
+        sleep 0.05
+    done
+}
+# A rectangle of the screen now, into FILE.
+zona() {  # WxH+X+Y FILE
+    import -window root -crop "$1" +repage "$2" 2>/dev/null || falla "screenshot failed"
+}
+# The pixels in which two pictures of one size differ.
+pixeles() {
+    local n
+    n=$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)
+    case "$n" in
+        '' | *[!0-9]*) echo 999999999 ;;
+        *) echo "$n" ;;
+    esac
+}
+distinta() {  # WxH+X+Y REF PIXELS: the rectangle differs from REF in more than PIXELS pixels
+    zona "$1" "$trabajo/ahora.ppm"
+    [ "$(pixeles "$2" "$trabajo/ahora.ppm")" -gt "$3" ]
+}
+igual() {  # WxH+X+Y REF: the rectangle shows REF
+    zona "$1" "$trabajo/ahora.ppm"
+    [ "$(pixeles "$2" "$trabajo/ahora.ppm")" = 0 ]
+}
+espera_cambio() {  # WxH+X+Y REF WHAT [PIXELS]
+    espera "$3: the screen did not change" distinta "$1" "$2" "${4:-0}"
+}
+# The rectangle the same twice a quarter of a second apart; its last picture is left in FILE.
+quieta() {  # WxH+X+Y FILE
+    sleep 0.25
+    zona "$1" "$2"
+    [ "$(pixeles "$trabajo/previa.ppm" "$2")" = 0 ] && return 0
+    cp "$2" "$trabajo/previa.ppm"
+    return 1
+}
+espera_quieta() {  # WxH+X+Y FILE WHAT
+    zona "$1" "$trabajo/previa.ppm"
+    espera "$3: the screen did not settle" quieta "$1" "$2"
 }
 
 # A start directory of its own, as the program would be installed.
@@ -56,24 +122,25 @@ export DISPLAY=":$(head -n1 "$trabajo/display")"
 (cd "$trabajo/inicio" && exec env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$tracker") >"$trabajo/salida.txt" 2>&1 &
 pidt=$!
 
-ventana=$(timeout 20 xdotool search --sync --classname 'tracker-sdl' 2>/dev/null | head -n1)
+ventana=$(timeout "$limite" xdotool search --sync --classname 'tracker-sdl' 2>/dev/null | head -n1)
 [ -n "$ventana" ] || falla "no window appeared"
 # SDL names its window a moment after creating it, and may make more than one of that class:
 # any of them may carry the title, given a few seconds on a loaded machine.
 titulo=""
-for _ in $(seq 100); do
+titulado() {
+    local v nombre
     for v in $(xdotool search --classname 'tracker-sdl' 2>/dev/null); do
         nombre=$(xdotool getwindowname "$v" 2>/dev/null)
         [ -n "$nombre" ] && titulo=$nombre
-        [ "$nombre" = "V@xor Tracker beta 0.76w" ] && break 2
+        [ "$nombre" = "V@xor Tracker beta 0.76w" ] && return 0
     done
-    sleep 0.1
-done
-[ "$titulo" = "V@xor Tracker beta 0.76w" ] || falla "the window's title is '$titulo'"
+    return 1
+}
+hasta "$limite" titulado || falla "the window's title is '$titulo'"
 
-# Lets a few frames pass, then grabs the window.
+# Everything but the clock and the CPU meter beside it, which change on their own.
+sin_reloj=800x474+0+126
 captura() {
-    sleep 0.5
     import -window root "png:$1" 2>/dev/null || falla "screenshot failed"
 }
 # The mean brightness of a screenshot, 0 (black) to 1.
@@ -105,29 +172,62 @@ comprueba_frame() {
     awk -v f="$negro" 'BEGIN { exit !(f < 0.5) }' || falla "the lower area is bare (black fraction $negro)"
 }
 
-captura "$trabajo/uno.png"
+# The opening wipe, then the frame: the screen at rest and not black.
+primer_frame() {
+    quieta $sin_reloj "$trabajo/uno_quieta.ppm" || return 1
+    captura "$trabajo/uno.png"
+    awk -v b="$(brillo "$trabajo/uno.png")" 'BEGIN { exit !(b > 0.02) }'
+}
+zona $sin_reloj "$trabajo/previa.ppm"
+espera "the first frame" primer_frame
 comprueba_frame "$trabajo/uno.png"
 
-# Presses and releases with a pause between, as a hand does.
-pulsa() {  # x y
-    xdotool mousemove "$1" "$2" mousedown 1
-    sleep 0.15
-    xdotool mouseup 1
-    sleep 0.2
+# A move, then a press and its release a few tens of milliseconds apart, as a hand does. The
+# program takes the press where X says it happened.
+pulsa() {  # x y [button]
+    xdotool mousemove "$1" "$2" mousedown "${3:-1}" sleep 0.05 mouseup "${3:-1}"
+}
+# A click that must change what a rectangle shows.
+pulsa_cambia() {  # x y WxH+X+Y WHAT [PIXELS]
+    zona "$3" "$trabajo/antes.ppm"
+    pulsa "$1" "$2"
+    espera_cambio "$3" "$trabajo/antes.ppm" "$4" "${5:-0}"
 }
 # The number of colours in a rectangle of a screenshot.
 colores() {  # picture WxH+X+Y
     convert "$1" -crop "$2" +repage -format '%k' info:
 }
 
-# The 4-channel module from the disk page: "Disc op" in the right-hand menu, then its row under
-# the two folder rows ("..", "Skins"). The pattern view then shows it with the cursor on row 0:
-# screen rows 13 to 26 hold pattern rows 0 to 13.
-pulsa 470 114
-pulsa 300 44
-sleep 1
+# Quick clicks, each press sent with its release with nothing between: "Instr. Ed" in the menu
+# opens the instrument editor over the pattern, and closes it again. Every one must reach the
+# program, also when the press and release come between two of its frames. A click that shows
+# nothing within 10 seconds is counted lost, and the next one is made.
+patron=800x352+0+248
+zona $patron "$trabajo/cerrada.ppm"
+xdotool mousemove 474 131
+abierta=0
+llegados=0
+for _ in $(seq 20); do
+    xdotool mousedown 1 mouseup 1
+    if [ "$abierta" = 0 ]; then
+        hasta 10 distinta $patron "$trabajo/cerrada.ppm" 1000 && abierta=1 && llegados=$((llegados + 1))
+    else
+        hasta 10 igual $patron "$trabajo/cerrada.ppm" && abierta=0 && llegados=$((llegados + 1))
+    fi
+    vivo || falla "the program ended during the quick clicks"
+done
+echo "quick clicks: $llegados of 20 reached the program"
+[ "$llegados" = 20 ] || falla "only $llegados of 20 quick clicks opened or closed the instrument editor"
+
+# The 4-channel module from the disk page: "Disc op" in the right-hand menu (the page's "Load"
+# and "Exit" buttons show), then its row under the two folder rows ("..", "Skins"): the pattern's
+# header shows four channels instead of ten. The pattern view then shows it with the cursor on
+# row 0: screen rows 13 to 26 hold pattern rows 0 to 13.
+pulsa_cambia 470 114 75x45+85+73 "Disc op"
+pulsa_cambia 300 44 500x15+0+246 "loading the module"
+espera_quieta $patron "$trabajo/patron.ppm" "the module's pattern"
 captura "$trabajo/patron.png"
-kill -0 "$pidt" 2>/dev/null || falla "the program ended loading a module"
+vivo || falla "the program ended loading a module"
 # Each pattern row keeps to its 13-pixel band: inside the first channel's note column (left of
 # the cursor box's edge) the band's top and bottom pixel rows are plain ground, untouched by the
 # glyphs, while the rows between carry text. Screen row 0 is the channel-number header.
@@ -147,45 +247,57 @@ for i in $(seq 1 26); do
 done
 
 # Keys and clicks through X (the full-screen program holds the keyboard). None of them may stop
-# the program.
+# the program. Space turns recording on, which frames the screen in red; the screen then settles.
+zona $sin_reloj "$trabajo/sin_teclas.ppm"
 xdotool key --delay 30 a s d Return space Up Down F1 minus BackSpace
-xdotool mousemove 400 300 click 1
-xdotool mousemove 10 10 click 3
+pulsa 400 300
+pulsa 10 10 3
 xdotool mousemove 700 500 mousedown 1 mousemove 710 510 mouseup 1
+espera_cambio $sin_reloj "$trabajo/sin_teclas.ppm" "the keys"
+espera_quieta $sin_reloj "$trabajo/teclas.ppm" "the keys and clicks"
 captura "$trabajo/dos.png"
-kill -0 "$pidt" 2>/dev/null || falla "the program ended after keys and clicks"
+vivo || falla "the program ended after keys and clicks"
 comprueba_frame "$trabajo/dos.png"
 
 # Escape opens the exit question; the program keeps running. Escape again closes it, 'n'
-# answers "no": neither leaves.
+# answers "no": neither leaves. The question's box lies over the menus.
+pregunta=185x50+345+205
+zona $pregunta "$trabajo/sin_pregunta.ppm"
+pregunta() {  # WHAT
+    xdotool key Escape
+    espera_cambio $pregunta "$trabajo/sin_pregunta.ppm" "$1: no exit question" 1000
+}
+sin_pregunta() {  # WHAT
+    espera "$1 did not close the exit question" igual $pregunta "$trabajo/sin_pregunta.ppm"
+}
+pregunta "the first Escape"
+vivo || falla "the program ended on the first Escape"
 xdotool key Escape
-sleep 0.5
-kill -0 "$pidt" 2>/dev/null || falla "the program ended on the first Escape"
-xdotool key Escape
-sleep 0.3
-kill -0 "$pidt" 2>/dev/null || falla "the program ended when Escape closed the question"
-xdotool key Escape
-sleep 0.3
+sin_pregunta "Escape"
+vivo || falla "the program ended when Escape closed the question"
+pregunta "Escape"
 xdotool key n
-sleep 0.5
-kill -0 "$pidt" 2>/dev/null || falla "the program ended on 'n'"
+sin_pregunta "'n'"
+vivo || falla "the program ended on 'n'"
 captura "$trabajo/dos.png"
 comprueba_frame "$trabajo/dos.png"
 
 # Asked again and answered 'y': the closing wipe slides the loading picture over the screen, the
 # program waits a moment on it, shuts down in order and ends 0. The screenshot is taken while
 # it waits, so it must differ from the running frame.
-xdotool key Escape
-sleep 0.3
+pregunta "Escape"
 xdotool key y
-sleep 1.3
-import -window root "png:$trabajo/tres.png" 2>/dev/null || falla "screenshot failed"
-kill -0 "$pidt" 2>/dev/null || falla "the program ended before its closing wipe and pause"
+cortina() {
+    import -window root "png:$trabajo/tres.png" 2>/dev/null || return 1
+    vivo || falla "the program ended before its closing wipe and pause"
+    distintos=$(pixeles "$trabajo/dos.png" "$trabajo/tres.png")
+    # The wipe covers a fifth of the screen at least, far more than the question's box.
+    [ "$distintos" -gt 100000 ]
+}
+hasta "$limite" cortina
 comprueba_pantalla "$trabajo/tres.png"
-distintos=$(compare -metric AE "$trabajo/dos.png" "$trabajo/tres.png" null: 2>&1 | cut -d' ' -f1)
-awk -v d="$distintos" 'BEGIN { exit !(d > 1000) }' || falla "the closing wipe did not change the screen ($distintos pixels)"
-for _ in $(seq 150); do kill -0 "$pidt" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pidt" 2>/dev/null; then falla "the program did not end after 'y'"; fi
+awk -v d="$distintos" 'BEGIN { exit !(d > 100000) }' || falla "the closing wipe did not change the screen ($distintos pixels)"
+hasta "$limite" eval '! vivo' || falla "the program did not end after 'y'"
 wait "$pidt"
 codigo=$?
 pidt=""
