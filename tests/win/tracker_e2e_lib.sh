@@ -95,7 +95,25 @@ vx_e2e_sin_cfg() {
     sed -i "/^#$1[ \t]/d; /^#$1\$/d" "$VX_E2E_INICIO/V@xor.cfg"
 }
 
+# Wine's desktop process (explorer.exe /desktop) serves every program of the wine server and
+# stays a second after the last one ends. One that an earlier program started on another X
+# display (the test stage's, or another test's) would be shared by the tracker on this one, which
+# no user's session does, and under which wine loses the tracker's window when a pop-up of it
+# closes. The program starts once that desktop has ended and it gets its own, on this display.
+vx_e2e_escritorio_ajeno() {
+    local p prefijo=${VX_WINEPREFIX:-}
+    [ -n "$prefijo" ] || return 1
+    for p in $(pgrep -f 'explorer.exe /desktop'); do
+        tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$prefijo" || continue
+        tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "DISPLAY=$DISPLAY" || return 0
+    done
+    return 1
+}
+vx_e2e_sin_escritorio_ajeno() { ! vx_e2e_escritorio_ajeno; }
+
 vx_e2e_arranca() {
+    vx_e2e_hasta "$VX_E2E_LIMITE" vx_e2e_sin_escritorio_ajeno ||
+        vx_e2e_falla "wine's desktop process of another X display did not end"
     VX_E2E_CODIGO=""
     (cd "$VX_E2E_INICIO" && exec env HOME="$VX_E2E_DIR/home" "$@" "$VX_E2E_WINE" ./tracker.exe) \
         >>"$VX_E2E_DIR/salida.txt" 2>&1 &
