@@ -46,6 +46,7 @@ CFastFont GMain::FontStd, GMain::FontStdBig, GMain::FontSmall, GMain::FontMini, 
 uint32_t GMain::numFrames = 0;
 uint32_t GMain::salirTrasFrames = 0;
 uint32_t GMain::emergenciaTrasFrames = 0;
+void (*GMain::fallaAlGuardar)() = nullptr;
 
 bool desbloquear = false;
 uint32_t numframeactual = 0;
@@ -268,6 +269,9 @@ void GMain::DrawFrame() {
 }
 
 void GMain::End() {
+    // An open plug-in editor belongs to an effect or synth that the replayer frees below, and to
+    // the window the environment releases: it is closed first, while both are there.
+    if (m_pEditor) m_pEditor->CierraEditorPlugin();
     if (m_pEntorno) m_pEntorno->EfectoFinal();
     System::Sleep(1500);
 
@@ -316,6 +320,7 @@ void GMain::ExitEmergency(int origen) {
     if (System::InterlockedIncrement(&lDoingExitEmergency) != 0) return;
 
     System::SetCurrentDir(szDirectorioInicio);
+    if (fallaAlGuardar) fallaAlGuardar();
     C_Cancion* cancion = m_pSndPlayer ? m_pSndPlayer->DameCancionActiva() : nullptr;
     CM3Saver saver;
     // The saver writes a temporary file and renames it, so an older backup survives a failure.

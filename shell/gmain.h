@@ -51,6 +51,9 @@ public:
     static uint32_t numFrames;
     static uint32_t salirTrasFrames;
     static uint32_t emergenciaTrasFrames;
+    // Test hook: called by the emergency save once it has begun, to make the save itself fail
+    // (the Windows entry sets it from VX_FALLO_EN_GUARDADO). Null: never.
+    static void (*fallaAlGuardar)();
 
     static int Init();
     static void MainLoop();

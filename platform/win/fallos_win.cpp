@@ -4,12 +4,17 @@
 
 #include <atomic>
 
+#include "platform/log.h"
+
 namespace {
 
 // Zone origins are kept as origin + 1 in the thread's slot, so an empty slot (0) means outside.
 DWORD g_slot = TLS_OUT_OF_INDEXES;
 std::atomic<FuncFalloWin> g_alfallar{nullptr};
 std::atomic<bool> g_fallopedido{false};
+// The thread running the emergency save, 0 before one starts. A fault there must not enter the
+// save again: its once-guard would return at once and the thread would wait for ever.
+std::atomic<DWORD> g_hilosalvando{0};
 
 // The stack the filter may still use after an overflow: the save itself runs on a fresh thread,
 // this only has to carry the filter up to creating it.
@@ -27,8 +32,27 @@ struct SalvaDesdeHilo {
     int origen;
 };
 
+// The save itself failed: nothing of the program can be trusted to run any more, so the process
+// ends here, with the line that says the backup was not written (on standard error too, written
+// without the C library: the fault may have left it half-way).
+[[noreturn]] void FinSinCopia() {
+    static const char kTexto[] = "Internal error, backup.vqm could not be saved\n";
+    Log.print(kTexto);
+    DWORD escritos = 0;
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    if (error && error != INVALID_HANDLE_VALUE) WriteFile(error, kTexto, sizeof kTexto - 1, &escritos, nullptr);
+    ExitProcess(1);
+}
+
+// Marks the calling thread as the one saving; false when a save had already begun elsewhere.
+bool EmpiezaASalvar() {
+    DWORD ninguno = 0;
+    return g_hilosalvando.compare_exchange_strong(ninguno, GetCurrentThreadId());
+}
+
 DWORD WINAPI HiloSalvado(void* p) {
     const SalvaDesdeHilo* s = static_cast<const SalvaDesdeHilo*>(p);
+    EmpiezaASalvar();
     s->funcion(s->origen);
     return 0;
 }
@@ -36,6 +60,9 @@ DWORD WINAPI HiloSalvado(void* p) {
 LONG WINAPI Filtro(EXCEPTION_POINTERS* info) {
     if (!info || !info->ExceptionRecord) return EXCEPTION_CONTINUE_SEARCH;
     const DWORD codigo = info->ExceptionRecord->ExceptionCode;
+    // The save faulted (inside the guarded zone it was called from or, after a stack overflow,
+    // on its own thread): end now rather than enter it again.
+    if (CodigoFalloGuardado(codigo) && g_hilosalvando.load() == GetCurrentThreadId()) FinSinCopia();
     const int origen = DecideFallo(codigo);
     FuncFalloWin funcion = g_alfallar.load();
     if (origen < 0 || !funcion) return EXCEPTION_CONTINUE_SEARCH;
@@ -52,6 +79,7 @@ LONG WINAPI Filtro(EXCEPTION_POINTERS* info) {
         }
         ExitProcess(1);
     }
+    EmpiezaASalvar();
     funcion(origen);
     // The save returns only when another thread's save already runs; it ends the process.
     for (;;) Sleep(INFINITE);

@@ -4,6 +4,7 @@
 #include <mmsystem.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int mostrar) {
     const uint32_t falloMezcla = FramesDeEntorno("VX_FALLO_MEZCLA_TRAS_FRAMES");
     const uint32_t falloPila = FramesDeEntorno("VX_PILA_TRAS_FRAMES");
     const uint32_t cambioVentana = FramesDeEntorno("VX_CAMBIO_VENTANA_TRAS_FRAMES");
+    // VX_FALLO_EN_GUARDADO=1: the emergency save faults as it begins.
+    if (const char* v = std::getenv("VX_FALLO_EN_GUARDADO"); v && std::strcmp(v, "1") == 0)
+        GMain::fallaAlGuardar = ProvocaFallo;
     MSG msg;
     CRitmoFrames ritmo;
     while (!GMain::SalidaPedida()) {

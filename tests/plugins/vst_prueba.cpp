@@ -75,7 +75,7 @@ void CopiaTexto(void* ptr, const char* texto) {
 }
 
 // A program that loads the plug-in in its own process is watched through a file named by
-// VX_PRUEBA_EVENTOS: "O" editor opened, "i" idled, "C" closed.
+// VX_PRUEBA_EVENTOS: "O" editor opened, "i" idled, "C" editor closed, "X" plug-in closed.
 void AlFichero(const char* texto) {
     const char* ruta = std::getenv("VX_PRUEBA_EVENTOS");
     if (!ruta || !ruta[0]) return;
@@ -100,6 +100,7 @@ void AlFichero(const char* texto) {
         case effEditIdle: AlFichero("i"); return 0;
         case effEditClose: AlFichero("C"); return 0;
         case effClose:
+            AlFichero("X");
             g_estado.vivos--;
             delete reinterpret_cast<Plugin*>(e);
             return 0;

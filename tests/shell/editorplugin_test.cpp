@@ -85,12 +85,13 @@ protected:
         m_pSndPlayer->DameMixer()->SetEffect(1, new EfectoEditable('b'));
     }
     void TearDown() override {
-        // Back to the tracker, so the next test starts a new editing period.
-        if (m_pEditor->DameEditorPluginAbierto()) {
+        // Back to the tracker, so the next test starts a new editing period (unless the test
+        // shut the program down).
+        if (m_pEditor && m_pEditor->DameEditorPluginAbierto()) {
             desbloquear = true;
             GMain::DrawFrame();
         }
-        m_pEditor->PonEditorPluginAbierto(false);
+        if (m_pEditor) m_pEditor->PonEditorPluginAbierto(false);
         GMain::DrawFrame();
         desbloquear = false;
         EntornoPrueba::TearDown();
@@ -228,6 +229,29 @@ TEST_F(EditorPlugin, WithoutAWindowOfThePlatformNothingHappens) {
     desbloquear = true;
     GMain::DrawFrame();
     EXPECT_EQ(registro, "");
+}
+
+// Leaving the program with an editor open (the exit question answered by key, or the window's
+// close request) closes the editor while its plug-in is still there: the replayer frees the
+// effects later in the shutdown.
+TEST_F(EditorPlugin, TheShutdownClosesAnOpenEditorBeforeFreeingItsPlugin) {
+    EfectoActual(0);
+    Edita(C_Editor::kPluginEfecto);
+    GMain::DrawFrame();
+    ASSERT_EQ(registro, "[WOaia");
+    // The shutdown frees what the fixture holds: its pointers are handed over first.
+    skin.release();
+    datos.release();
+    GMain::End();
+    video = nullptr;
+    input = nullptr;
+    e = nullptr;
+    EXPECT_EQ(m_pEditor, nullptr);
+    EXPECT_EQ(m_pSndPlayer, nullptr);
+    // The window, then the editor, then the effects as the replayer frees them.
+    EXPECT_EQ(registro.substr(0, 10), "[WOaiaW]Ca") << registro;
+    EXPECT_NE(registro.find("~a"), std::string::npos) << registro;
+    EXPECT_EQ(registro.find("Ca"), registro.rfind("Ca")) << "closed twice: " << registro;
 }
 
 // Each turn of the main loop paints the editor's window after the plug-in's idle, and only while

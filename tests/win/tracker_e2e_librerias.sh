@@ -5,14 +5,15 @@
 # on the game page, reads the keys held and is reset by the page's button, and a test plug-in's
 # editor window opens, is idled and closes on Escape and on its own close request without ending
 # the program.
-#   tracker_e2e_librerias.sh TRACKER_EXE RUN_DIR TEST_PLUGINS_DIR
+#   tracker_e2e_librerias.sh TRACKER_EXE RUN_DIR TEST_PLUGINS_DIR PIDECIERRE_EXE
 # TEST_PLUGINS_DIR holds the stand-ins (juegoprueba.dll, vstprueba.dll) and the visual
-# effects where RUN_DIR's Plugins folder has none.
+# effects where RUN_DIR's Plugins folder has none; PIDECIERRE_EXE asks a window to close.
 set -u
 source "$(dirname "$0")/tracker_e2e_lib.sh"
 exe=$1
 rundir=$2
 prueba=$3
+pidecierre=$4
 
 vx_e2e_prepara "$exe" "$rundir" 800x600
 vx_e2e_cfg MODE 4
@@ -224,15 +225,18 @@ cerrado() {  # how
     [ "$(idles)" = "$a" ] || vx_e2e_falla "the editor was idled after $1 closed it"
     [ "$(tail -c1 "$eventos")" = C ] || vx_e2e_falla "$1: the plug-in's editor was not closed last: $(tail -c 40 "$eventos")"
 }
-: >"$eventos"
-abre_disco 4
-# An effect loads where the disk page stays; the Multi FX page below shows it.
-vx_e2e_pulsa 300 $((7 + 14 * fila_vst + 7))
-vivo "loading the test plug-in"
-# The disk page's " Exit ", then the menu's "Multi FX".
-vx_e2e_pulsa_cambia 110 103 $botones_disco "the disk page's Exit"
-vx_e2e_pulsa_cambia 380 114 800x352+0+248 "Multi FX"
-vx_e2e_espera_quieta 800x352+0+248 "$VX_E2E_DIR/multifx.ppm" "Multi FX"
+carga_vst() {
+    : >"$eventos"
+    abre_disco 4
+    # An effect loads where the disk page stays; the Multi FX page below shows it.
+    vx_e2e_pulsa 300 $((7 + 14 * fila_vst + 7))
+    vivo "loading the test plug-in"
+    # The disk page's " Exit ", then the menu's "Multi FX".
+    vx_e2e_pulsa_cambia 110 103 $botones_disco "the disk page's Exit"
+    vx_e2e_pulsa_cambia 380 114 800x352+0+248 "Multi FX"
+    vx_e2e_espera_quieta 800x352+0+248 "$VX_E2E_DIR/multifx.ppm" "Multi FX"
+}
+carga_vst
 foto multifx
 abre_editor
 grep -q '^Oi' "$eventos" || vx_e2e_falla "the editor was not opened before its idles: $(head -c 40 "$eventos")"
@@ -254,4 +258,21 @@ echo "editor window: PASS"
 
 # Escape and 'y' still end the program with 0.
 vx_e2e_sale "the end"
+
+# Leaving while a plug-in's editor is open: back to the tracker's window (its taskbar button) and
+# its close request (its close box; pidecierre stands for both) ask the exit question, 'y'
+# answers it by key, and the program ends with 0, having closed the editor before the plug-in.
+vx_e2e_arranca VX_PRUEBA_EVENTOS="$eventos_win" VX_PRUEBA_VST_FLAGS=1
+vx_e2e_espera_ventana
+vx_e2e_espera_frame "$VX_E2E_DIR/otra_vez.png"
+carga_vst
+abre_editor
+"$VX_E2E_WINE" "$pidecierre" "V@xor Tracker beta 0.76w" >>"$VX_E2E_DIR/salida.txt" 2>&1 ||
+    vx_e2e_falla "the tracker's window took no close request"
+xdotool key y
+vx_e2e_espera_fin "$VX_E2E_LIMITE"
+[ "$VX_E2E_CODIGO" = 0 ] || vx_e2e_falla "leaving with the editor open: exit code $VX_E2E_CODIGO"
+[ "$(tail -c2 "$eventos")" = CX ] ||
+    vx_e2e_falla "leaving with the editor open: not its editor, then the plug-in closed last: $(tail -c 40 "$eventos")"
+echo "leaving with the editor open: PASS"
 echo PASS
