@@ -92,19 +92,32 @@ void CEffectDLL::SetName(const char* nuevo) {
     name[sizeof name - 1] = '\0';
 }
 
-const char* CEffectDLL::GetParamName(int i) { return objeto ? objeto->GetParamName(i) : ""; }
+namespace {
 
-int CEffectDLL::GetNumParams() { return objeto ? objeto->GetNumParams() : 0; }
+// The pages show a library's texts as they come: a library may answer none.
+const char* Texto(const char* t) { return t ? t : ""; }
 
-const char* CEffectDLL::GetParamDisplay(int i) { return objeto ? objeto->GetParamText(i) : ""; }
+}  // namespace
 
-const char* CEffectDLL::GetParamLabel(int i) { return objeto ? objeto->GetParamUnit(i) : ""; }
+// Song files and the rack page carry any index; a library owes answers only below its count.
+bool CEffectDLL::ParamValido(int i) { return objeto && i >= 0 && i < GetNumParams(); }
 
-void CEffectDLL::SetParameter(int i, float v) {
-    if (objeto) objeto->SetParam(i, v);
+const char* CEffectDLL::GetParamName(int i) { return ParamValido(i) ? Texto(objeto->GetParamName(i)) : ""; }
+
+int CEffectDLL::GetNumParams() {
+    const int n = objeto ? objeto->GetNumParams() : 0;
+    return n > 0 ? n : 0;
 }
 
-float CEffectDLL::GetParameter(int i) { return objeto ? objeto->GetParam(i) : 0.0f; }
+const char* CEffectDLL::GetParamDisplay(int i) { return ParamValido(i) ? Texto(objeto->GetParamText(i)) : ""; }
+
+const char* CEffectDLL::GetParamLabel(int i) { return ParamValido(i) ? Texto(objeto->GetParamUnit(i)) : ""; }
+
+void CEffectDLL::SetParameter(int i, float v) {
+    if (ParamValido(i)) objeto->SetParam(i, v);
+}
+
+float CEffectDLL::GetParameter(int i) { return ParamValido(i) ? objeto->GetParam(i) : 0.0f; }
 
 void CEffectDLL::SetOn(bool v) {
     on = v;

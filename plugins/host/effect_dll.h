@@ -34,6 +34,8 @@ public:
     void SetOn(bool on) override;
 
 private:
+    bool ParamValido(int i);
+
     void* biblioteca = nullptr;
     GetVexorFXVersionFn version = nullptr;
     CreateVexorFXFn crea = nullptr;

@@ -18,7 +18,9 @@ void OlvidaRateVST();
 // What both kinds share: the library, the plug-in record and the channel buffers.
 class CanalesVST {
 public:
-    // At most this many frames go to the plug-in in one call; longer blocks go in pieces.
+    // At most this many frames go to the plug-in in one call: of a longer block only the first
+    // kMaxFrames frames are processed and the rest of the buffer is left as it was (the mixer's
+    // blocks are far shorter).
     static constexpr int kMaxFrames = 25000;
     // Announced to the plug-in as its largest block.
     static constexpr int kBlockSize = 1378;

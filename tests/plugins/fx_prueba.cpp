@@ -1,6 +1,9 @@
 // Audio effect libraries that break the contract on purpose, one switch per library, for the
 // host tests. Without a switch the library is well formed and writes down every call the host
-// makes ("N" GetName, "R" Reset, "I" Init, "P" Process, "D" destroyed) into PruebaRegistro.
+// makes ("N" GetName, "R" Reset, "I" Init, "P" Process, "D" destroyed) into PruebaRegistro, and
+// every parameter call with the index it was asked for into PruebaParametros ("S1 " SetParam,
+// "G1 " GetParam, "n1 " GetParamName, "t1 " GetParamText, "u1 " GetParamUnit), also those a
+// host should never make: the library has one parameter.
 #include <cstring>
 #include <new>
 #include <string>
@@ -20,6 +23,7 @@
 namespace {
 
 std::string registro;
+std::string parametros;
 // What the last Process call read, for the silence test.
 float ultimaentrada[8];
 
@@ -34,11 +38,12 @@ public:
         for (int i = 0; i < 2 * frames; i++) out[i] = in[i] * 2.0f;
     }
     int GetNumParams() override { return 1; }
-    float GetParam(int) override { return valor; }
-    void SetParam(int, float v) override { valor = v; }
-    const char* GetParamName(int) override { return "Level"; }
-    const char* GetParamText(int) override { return "x"; }
-    const char* GetParamUnit(int) override { return "u"; }
+    // Any index reaches the one value, as a careless library would do it.
+    float GetParam(int i) override { Anota('G', i); return valor; }
+    void SetParam(int i, float v) override { Anota('S', i); valor = v; }
+    const char* GetParamName(int i) override { Anota('n', i); return Texto("Level"); }
+    const char* GetParamText(int i) override { Anota('t', i); return Texto("x"); }
+    const char* GetParamUnit(int i) override { Anota('u', i); return Texto("u"); }
     const char* GetName() override {
         registro += 'N';
         // Longer than the host keeps.
@@ -47,6 +52,20 @@ public:
     }
 
 private:
+    static void Anota(char operacion, int i) {
+        parametros += operacion;
+        parametros += std::to_string(i);
+        parametros += ' ';
+    }
+    static const char* Texto(const char* t) {
+#if defined(VX_PRUEBA_TEXTOS_NULOS)
+        (void)t;
+        return nullptr;
+#else
+        return t;
+#endif
+    }
+
     float valor = 0.25f;
 };
 
@@ -74,4 +93,6 @@ EXPORTA void DestroyVexorFX(CFXPlugin* object) {
 EXPORTA const char* PruebaRegistro() { return registro.c_str(); }
 
 EXPORTA const float* PruebaUltimaEntrada() { return ultimaentrada; }
+
+EXPORTA const char* PruebaParametros() { return parametros.c_str(); }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -217,6 +218,67 @@ TEST(EfectosFX, FlangerReadsItsModulatedPosition) {
         comprobados++;
     }
     EXPECT_GT(comprobados, 2 * frames - 100);
+}
+
+// The chorus against a model in double precision: each input goes into the line scaled by Wet
+// before the modulated position is read, and the output is the input plus what that position
+// holds (with Delay and LFO Depth inside 0..1 that position stays at least one value behind the
+// write). Long enough for the write index to wrap, in calls of an uneven size; with a 10 Hz LFO
+// the read sweeps its whole range. Positions within rounding of a whole value are skipped.
+TEST(EfectosFX, ChorusReadsItsModulatedPosition) {
+    struct Caso {
+        float forma, frecuencia, profundidad, wet, delay;
+    };
+    const Caso casos[] = {
+        {0.0f, 1.0f, 0.9f, 0.7f, 0.6f},    // sine
+        {1.0f, 1.0f, 0.9f, 0.7f, 0.6f},    // triangle
+        {1.0f, 0.02f, 0.5f, 1.0f, 1.0f},   // the defaults
+        {1.0f, 0.3f, 1.0f, 0.25f, 0.0f},   // no delay: the read stays within the last three values
+    };
+    const int frames = 40000;
+    const std::vector<float> in = Ruido(2 * frames, 5);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << "shape " << c.forma << " freq " << c.frecuencia << " depth "
+                                        << c.profundidad << " wet " << c.wet << " delay " << c.delay);
+        Efecto e = Nuevo(kFxChorus);
+        e->SetParam(0, c.forma);
+        e->SetParam(1, c.frecuencia);
+        e->SetParam(2, c.profundidad);
+        e->SetParam(3, c.wet);
+        e->SetParam(4, c.delay);
+        std::vector<float> out(in.size());
+        const int bloque = 997;
+        for (int hecho = 0; hecho < frames; hecho += bloque)
+            e->Process(&in[2 * hecho], &out[2 * hecho], std::min(bloque, frames - hecho));
+
+        const double d = c.delay * 352.8 + 1.0, depth = d * c.profundidad;
+        // The period as the effect takes it from the frequency, in single precision.
+        const double periodo = 1.0f / (c.frecuencia * (1.0f / 8820.0f));
+        std::vector<double> linea(65536, 0.0);
+        int comprobados = 0;
+        for (int n = 0; n < 2 * frames; n++) {
+            const int w = n & 0xFFFF;
+            linea[w] = c.wet * static_cast<double>(in[n]);
+            double lfo;
+            if (c.forma < 0.5f) {
+                lfo = std::sin(n * 6.283185307179586 / periodo);
+            } else {
+                const double p = std::fmod(static_cast<double>(n), periodo), o = periodo / 8.0;
+                lfo = p < o                ? p / o
+                      : p < periodo / 2.0  ? 1.0 - (p - o) / (3.0 * o)
+                      : p < 7.0 * o        ? -(p - periodo / 2.0) / (3.0 * o)
+                                           : (p - 7.0 * o) / o - 1.0;
+            }
+            const double pos = w - 2.0 * d + depth * lfo;
+            if (std::fabs(pos - std::round(pos)) < 1e-2) continue;
+            const int k = static_cast<int>(pos) & 0xFFFF;
+            ASSERT_NEAR(out[n], linea[k] + in[n], 1e-6) << n;
+            comprobados++;
+        }
+        EXPECT_GT(comprobados, 2 * frames * 95 / 100);
+        // The wet signal is there: the output is not the input.
+        EXPECT_NE(out, in);
+    }
 }
 
 TEST(EfectosFX, TriangleAndSineLfoBreakpoints) {

@@ -2,6 +2,7 @@
 // shared objects natively, DLLs under wine.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -289,6 +290,50 @@ TEST(EffectDLL, CallSequenceAndBufferConvention) {
     delete e;
     EXPECT_EQ(std::string(registro()).substr(inicio.size()), "NRIPPRD");
     CierraBiblioteca(h);
+}
+
+// Indexes outside what each call may ask for: song files and the rack page can carry any.
+std::vector<int> IndicesFuera(int cuenta) { return {-1, cuenta, cuenta + 1, 1000, INT_MAX, INT_MIN}; }
+
+TEST(EffectDLL, TheLibraryIsAskedOnlyForIndexesBelowItsCount) {
+    void* h = AbreBiblioteca(Ruta("fxprueba").c_str());
+    ASSERT_TRUE(h);
+    auto parametros = reinterpret_cast<const char* (*)()>(BuscaSimbolo(h, "PruebaParametros"));
+    ASSERT_TRUE(parametros);
+    Efecto e = Carga("fxprueba");
+    ASSERT_TRUE(e);
+    ASSERT_EQ(e->GetNumParams(), 1);
+    e->SetParameter(0, 0.5f);
+    for (int i : IndicesFuera(e->GetNumParams())) {
+        SCOPED_TRACE(i);
+        const size_t desde = std::strlen(parametros());
+        e->SetParameter(i, 0.75f);
+        EXPECT_EQ(e->GetParameter(i), 0.0f);
+        EXPECT_STREQ(e->GetParamName(i), "");
+        EXPECT_STREQ(e->GetParamDisplay(i), "");
+        EXPECT_STREQ(e->GetParamLabel(i), "");
+        EXPECT_EQ(std::string(parametros()).substr(desde), "");
+    }
+    // The one real parameter kept its value and still answers.
+    const size_t desde = std::strlen(parametros());
+    EXPECT_EQ(e->GetParameter(0), 0.5f);
+    EXPECT_STREQ(e->GetParamName(0), "Level");
+    EXPECT_STREQ(e->GetParamDisplay(0), "x");
+    EXPECT_STREQ(e->GetParamLabel(0), "u");
+    EXPECT_EQ(std::string(parametros()).substr(desde), "G0 n0 t0 u0 ");
+    e.reset();
+    CierraBiblioteca(h);
+}
+
+TEST(EffectDLL, ALibraryWithoutTextsShowsEmptyOnes) {
+    Efecto e = Carga("fxprueba_textosnulos");
+    ASSERT_TRUE(e);
+    ASSERT_EQ(e->GetNumParams(), 1);
+    const char* textos[] = {e->GetParamName(0), e->GetParamDisplay(0), e->GetParamLabel(0)};
+    for (const char* t : textos) {
+        ASSERT_NE(t, nullptr);
+        EXPECT_STREQ(t, "");
+    }
 }
 
 #if defined(_WIN32)

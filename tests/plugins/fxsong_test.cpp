@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/bytes.h"
@@ -13,6 +15,7 @@
 #include "engine/m3saver.h"
 #include "engine/render.h"
 #include "engine/sndplayer.h"
+#include "plugins/host/biblioteca.h"
 #include "plugins/host/plugin.h"
 #include "plugins/host/rutasplugin.h"
 #include "tests/platform/fake/fake_platform.h"
@@ -129,6 +132,60 @@ TEST_F(CancionConEfecto, SavedAndLoadedAgainTheDelayIsHeardWithItsStoredSettings
         if (mojado[n] != seco[n]) distintos++;
     }
     EXPECT_GT(distintos, 10000);
+}
+
+// Stands in for an effect whose song keeps more values than the library now has (a library
+// replaced by one with fewer parameters, or a file made by hand): the saver writes what it is
+// given.
+class ValoresDeMas : public CEffect {
+public:
+    ValoresDeMas(std::string ruta, std::vector<float> valores) : ruta(std::move(ruta)), valores(std::move(valores)) {
+        on = true;
+    }
+    bool Load(const char*) override { return true; }
+    int Init(int, int, int, int) override { return 0; }
+    void UnInit() override {}
+    const char* GetPath() override { return ruta.c_str(); }
+    int GetNumParams() override { return static_cast<int>(valores.size()); }
+    float GetParameter(int i) override { return valores.at(static_cast<size_t>(i)); }
+
+private:
+    std::string ruta;
+    std::vector<float> valores;
+};
+
+TEST_F(CancionConEfecto, StoredValuesBeyondTheLibrarysParametersNeverReachIt) {
+    // Held open here so that its record outlives the song's effect.
+    const std::string ruta = std::string(VX_FX_DIR) + "/fxprueba.so";
+    void* h = AbreBiblioteca(ruta.c_str());
+    ASSERT_TRUE(h);
+    auto parametros = reinterpret_cast<const char* (*)()>(BuscaSimbolo(h, "PruebaParametros"));
+    ASSERT_TRUE(parametros);
+
+    // The library has one parameter; the song stores two values for it.
+    C_Cancion* c = Cancion();
+    c->PonEfecto(8, new ValoresDeMas(ruta, {0.5f, 0.75f}));
+    const std::vector<uint8_t> imagen = CM3Saver::ImagenCancion(c);
+    delete c;
+    ASSERT_FALSE(imagen.empty());
+
+    const size_t desde = std::strlen(parametros());
+    C_LoaderM3 loader;
+    TLoaderModsError errores;
+    C_Cancion* cargada = loader.LoadDesdeMemoria(imagen.data(), imagen.size(), &errores);
+    ASSERT_TRUE(cargada);
+    EXPECT_EQ(errores.count, 0);
+    CEffect* e = cargada->DameEfecto(8);
+    ASSERT_TRUE(e);
+    ASSERT_EQ(e->GetNumParams(), 1);
+    // Every parameter call the library saw while the song loaded, as "S0 G0 ...".
+    const std::string pedidos = std::string(parametros()).substr(desde);
+    EXPECT_EQ(pedidos, "S0 ");
+    EXPECT_EQ(e->GetParameter(0), 0.5f);
+    EXPECT_TRUE(e->on);
+
+    delete cargada;
+    CierraBiblioteca(h);
 }
 
 }  // namespace
