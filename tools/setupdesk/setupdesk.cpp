@@ -88,11 +88,17 @@ struct EstadoTeclado {
     std::unique_ptr<CInput> teclado;
 };
 
+// The keys of a capture are read only after its wait, when the device has kept them all: room
+// for far more than anyone types in two seconds, so that the last key pressed is never the one
+// dropped.
+constexpr unsigned long kEventosCaptura = 256;
+
 // Starts the device for the dialog; false when it has no keyboard to capture with.
 bool IniciaTeclado(EstadoTeclado& e, HWND dialogo) {
     e.teclado.reset(CreateInputDevice());
     CDIInput* di = dynamic_cast<CDIInput*>(e.teclado.get());
     if (!di) return false;
+    di->FijaEventosGuardados(kEventosCaptura);
     // Acquiring fails while the dialog is not yet in the foreground; the first read asks again.
     di->Init(g_instancia, dialogo);
     return di->TieneTeclado();
@@ -130,7 +136,7 @@ void OnAssignNew(HWND w, CInput& teclado) {
     teclado.ResetAllKeys();
     setup::LeeTeclado(teclado, nullptr);
     Sleep(2000);
-    // Everything buffered during the wait: the device hands out at most twenty events a read.
+    // Everything the device kept during the wait: it hands out at most twenty events a read.
     std::vector<CInputKey> eventos;
     setup::LeeTeclado(teclado, &eventos);
     setup::PliegaCaptura(*d, eventos);

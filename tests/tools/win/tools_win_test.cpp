@@ -351,6 +351,40 @@ TEST(SetupDeskWin, AssignNewTakesTheKeysPressedDuringTheWait) {
     EXPECT_EQ(r->alt, 0);
 }
 
+// More keys during the wait than one read of the device hands out: the last one still wins.
+TEST(SetupDeskWin, AssignNewTakesMoreKeysThanOneReadHolds) {
+    Carpeta c;
+    Programa p(VX_SETUPDESK, c.path);
+    HWND w = p.Ventana(setup::kTituloSetup);
+    ASSERT_NE(w, nullptr);
+    Pulsa(w, setup::kIdKeyboard);
+    HWND k = p.Ventana("Keyboard Config");
+    ASSERT_NE(k, nullptr);
+    CCfgTracker defecto;
+    const std::string antes = setup::TextoTeclas(*defecto.shortcuts.GetShortcut(0));
+    ASSERT_EQ(TextoVentana(GetDlgItem(k, 1027)), antes);
+
+    ASSERT_TRUE(EmpiezaCaptura(k));
+    // Left Shift held over twelve letters, Q to P and then A and S: 26 events.
+    Tecla(0x2A, false);
+    for (WORD s : {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1E, 0x1F}) {
+        Tecla(s, false);
+        Tecla(s, true);
+    }
+    Tecla(0x2A, true);
+    std::string despues;
+    for (int i = 0; i < 300; i++) {
+        despues = TextoVentana(GetDlgItem(k, 1027));
+        if (despues != antes) break;
+        Sleep(20);
+    }
+    EXPECT_EQ(despues, "Shift + S");
+    Pulsa(k, IDOK);
+    for (int i = 0; i < 200 && BuscaUna(p.pi.dwProcessId, "Keyboard Config"); i++) Sleep(20);
+    Cierra(w);
+    EXPECT_EQ(p.Fin(), 0);
+}
+
 // A window of this test in the foreground, which the keyboard device reads the keys for. It lets
 // no key open a menu.
 class VentanaTeclado {
