@@ -2,10 +2,9 @@
 # portable shell, the engine and the library effect host.
 add_library(vx_tracker_win OBJECT
   ${PROJECT_SOURCE_DIR}/platform/win/ventana_win.cpp
-  ${PROJECT_SOURCE_DIR}/platform/win/diinput_win.cpp
   ${PROJECT_SOURCE_DIR}/platform/win/ddvideo_win.cpp
 )
-target_link_libraries(vx_tracker_win PUBLIC vx_shell vx_engine vx_platform_win dinput ddraw dxguid gdi32 user32)
+target_link_libraries(vx_tracker_win PUBLIC vx_shell vx_engine vx_platform_win vx_teclado_win ddraw dxguid gdi32 user32)
 
 add_executable(tracker WIN32
   ${PROJECT_SOURCE_DIR}/platform/win/main_win.cpp

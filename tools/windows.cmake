@@ -26,10 +26,10 @@ endforeach()
 
 add_executable(setupdesk WIN32
   setupdesk/setupdesk.cpp
-  setupdesk/tecladodi.cpp
   setupdesk/setupdesk.rc
 )
-target_link_libraries(setupdesk PRIVATE vx_setupcore dinput dxguid dsound winmm shell32 ole32 comctl32 user32 gdi32)
+# Shortcuts are captured through the tracker's own keyboard device and its scan-code table.
+target_link_libraries(setupdesk PRIVATE vx_setupcore vx_teclado_win dsound winmm shell32 ole32 comctl32 user32 gdi32)
 target_include_directories(setupdesk PRIVATE ${VX_BANNERS_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/setupdesk)
 add_dependencies(setupdesk vx_banners)
 

@@ -72,7 +72,7 @@ long CDIInput::InitResultado(void* instance, void* v) {
         tam.diph.dwHeaderSize = sizeof(DIPROPHEADER);
         tam.diph.dwObj = 0;
         tam.diph.dwHow = DIPH_DEVICE;
-        tam.dwData = kEventos;
+        tam.dwData = guardados;
         hr = d->SetProperty(DIPROP_BUFFERSIZE, &tam.diph);
     }
     if (FAILED(hr) || !d) {
@@ -85,6 +85,10 @@ long CDIInput::InitResultado(void* instance, void* v) {
     }
     teclado = d;
     return teclado->Acquire();
+}
+
+void CDIInput::FijaEventosGuardados(unsigned long n) {
+    guardados = n < 1 ? 1 : n > kMaxGuardados ? kMaxGuardados : n;
 }
 
 void CDIInput::Uninit() {

@@ -18,7 +18,8 @@ int TraduceScanCode(uint32_t scancode);
 
 class CDIInput : public CInput {
 public:
-    static constexpr int kEventos = 20;
+    static constexpr int kEventos = 20;  // the events one read hands out
+    static constexpr unsigned long kMaxGuardados = 1024;
 
     CDIInput();
     ~CDIInput() override;
@@ -48,6 +49,12 @@ public:
     void GetKeyDown(int indice, CInputKey* out) override;
     void AddKey(unsigned short, bool) override {}
 
+    // How many events the device keeps until they are read: kEventos unless changed, as the
+    // tracker reads every frame. A reader that comes only after a while (a shortcut capture)
+    // keeps more and reads them kEventos at a time. From 1 to kMaxGuardados; used by the next Init.
+    void FijaEventosGuardados(unsigned long n);
+    unsigned long DameEventosGuardados() const { return guardados; }
+
     bool TieneTeclado() const { return teclado != nullptr; }
     int DameConsumido() const { return consumido; }
     // Takes a read's outcome: the device's answer and the events it delivered into the buffer.
@@ -62,6 +69,7 @@ private:
     int consumido = 1;
     unsigned long numleidos = 0;
     DIDEVICEOBJECTDATA eventos[kEventos] = {};
+    unsigned long guardados = kEventos;
 };
 
 static_assert(sizeof(DIDEVICEOBJECTDATA) == 16, "DirectInput 7 records are 16 bytes");

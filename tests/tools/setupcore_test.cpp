@@ -7,10 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
+
+#include "platform/input.h"
 
 namespace {
 
@@ -259,7 +262,89 @@ TEST(SetupDesk, CapturedKeysBecomeTheShortcut) {
     }
 }
 
-TEST(SetupDesk, KeysTextAndScanCodes) {
+// A keyboard device that hands out the events it holds a read at a time, as many as a read
+// takes; it can fail from a given read on, or never run dry.
+class TecladoPorLecturas : public CInput {
+public:
+    std::vector<CInputKey> pendientes;
+    size_t siguiente = 0;
+    int porLectura = 20;
+    int fallaDesde = -1;  // the read (counted from 0) from which every read fails
+    bool sinFin = false;
+    int lecturas = 0;
+    std::vector<CInputKey> cola;
+
+    void Uninit() override {}
+    void SetMouseCursorPos(int, int) override {}
+    void SetMouseCursorVisible(bool) override {}
+    int GetKeyboard() override {
+        cola.clear();
+        numteclas = 0;
+        const int esta = lecturas++;
+        if (fallaDesde >= 0 && esta >= fallaDesde) return 1;
+        for (int i = 0; i < porLectura; i++) {
+            if (sinFin) {
+                cola.push_back({i % kNumKeyCodes, (i & 1) == 0});
+            } else if (siguiente < pendientes.size()) {
+                cola.push_back(pendientes[siguiente++]);
+            }
+        }
+        numteclas = static_cast<int>(cola.size());
+        return 0;
+    }
+    void GetMouseState() override {}
+    void BufferTecladoOjeado() override { numteclas = 0; }
+    void AnyadeBufRepTeclado(int, int, int, uint32_t) override {}
+    void BorraBufRepTeclado(int) override {}
+    void GetKeybKeys(unsigned char*) override {}
+    void GetKeyDown(int i, CInputKey* out) override {
+        if (i >= 0 && i < static_cast<int>(cola.size())) *out = cola[static_cast<size_t>(i)];
+    }
+    void AddKey(unsigned short, bool) override {}
+};
+
+TEST(SetupDesk, TheCaptureTakesEveryEventTheDeviceHolds) {
+    const struct {
+        const char* caso;
+        int eventos;
+        int fallaDesde;
+        bool sinFin;
+        int leidos;
+    } casos[] = {
+        {"nothing pressed", 0, -1, false, 0},
+        {"fewer than a read takes", 7, -1, false, 7},
+        {"exactly one read", 20, -1, false, 20},
+        {"more than one read", 45, -1, false, 45},
+        {"the device fails at once", 45, 0, false, 0},
+        {"the device is lost after the first read", 45, 1, false, 20},
+        {"a device that never runs dry", 0, -1, true, setup::kLecturasTeclado * 20},
+    };
+    for (const auto& c : casos) {
+        auto t = std::make_unique<TecladoPorLecturas>();
+        for (int i = 0; i < c.eventos; i++) t->pendientes.push_back({i % kNumKeyCodes, i % 3 != 0});
+        t->fallaDesde = c.fallaDesde;
+        t->sinFin = c.sinFin;
+        std::vector<CInputKey> leidos = {{42, true}};  // what the list held stays first
+        EXPECT_EQ(setup::LeeTeclado(*t, &leidos), c.leidos) << c.caso;
+        ASSERT_EQ(leidos.size(), static_cast<size_t>(c.leidos) + 1) << c.caso;
+        EXPECT_EQ(leidos[0].key, 42) << c.caso;
+        if (!c.sinFin) {
+            for (int i = 0; i < c.leidos; i++) {
+                EXPECT_EQ(leidos[static_cast<size_t>(i) + 1].key, i % kNumKeyCodes) << c.caso << " " << i;
+                EXPECT_EQ(leidos[static_cast<size_t>(i) + 1].pressed, i % 3 != 0) << c.caso << " " << i;
+            }
+        }
+        EXPECT_LE(t->lecturas, setup::kLecturasTeclado) << c.caso;
+        EXPECT_EQ(t->numteclas, 0) << c.caso;
+    }
+    // Emptying the device before the wait keeps nothing but still reads it all.
+    auto t = std::make_unique<TecladoPorLecturas>();
+    t->pendientes.resize(33);
+    EXPECT_EQ(setup::LeeTeclado(*t, nullptr), 33);
+    EXPECT_EQ(setup::LeeTeclado(*t, nullptr), 0);
+}
+
+TEST(SetupDesk, KeysText) {
     TShortcutData d;
     d.key = 60;
     d.ctrl = d.alt = d.shift = 1;
@@ -270,13 +355,6 @@ TEST(SetupDesk, KeysTextAndScanCodes) {
     d.alt = 0;
     d.key = 150;
     EXPECT_EQ(setup::TextoTeclas(d), "150");
-
-    const struct { uint32_t scan; int tecla; } casos[] = {
-        {16, 16}, {12, 95}, {156, 98}, {70, 99}, {56, 67}, {184, 66}, {29, 56}, {42, 54}, {157, 57},
-        {54, 55}, {11, 26}, {2, 27}, {30, 0}, {50, 12}, {83, 38}, {88, 51}, {211, 68}, {203, 64},
-        {0, 99}, {255, 99}, {1000, 99},
-    };
-    for (const auto& c : casos) EXPECT_EQ(setup::TeclaDeScanCode(c.scan), c.tecla) << c.scan;
 }
 
 TEST(SetupDesk, CategoriesListTheirRowsAndResetRestoresEveryRow) {

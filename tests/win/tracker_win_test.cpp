@@ -633,3 +633,106 @@ TEST(Presentacion, AWindowPartlyOffTheScreenShowsItsVisiblePart) {
         EXPECT_TRUE(EqualRect(&f, &c.fuente)) << f.left << "," << f.top << "," << f.right << "," << f.bottom;
     }
 }
+
+namespace {
+
+// A window of this test in the foreground, for keyboard devices that read the keys only then.
+struct VentanaDelante {
+    HWND hwnd = nullptr;
+    VentanaDelante() {
+        WNDCLASSA c{};
+        c.lpfnWndProc = DefWindowProcA;
+        c.hInstance = GetModuleHandleA(nullptr);
+        c.lpszClassName = "vx_prueba_delante";
+        RegisterClassA(&c);
+        hwnd = CreateWindowExA(0, c.lpszClassName, "keys", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                               c.hInstance, nullptr);
+        SetForegroundWindow(hwnd);
+        for (DWORD t = GetTickCount(); hwnd && GetForegroundWindow() != hwnd && GetTickCount() - t < 20000;) {
+            Atiende();
+            Sleep(10);
+        }
+    }
+    ~VentanaDelante() {
+        if (hwnd) DestroyWindow(hwnd);
+    }
+    static void Atiende() {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    }
+};
+
+// Every event a read hands out, after as many reads as the device fills; at most `lecturas`.
+std::vector<CInputKey> LeeHastaVaciar(CDIInput& input, int lecturas, int* porLectura) {
+    std::vector<CInputKey> v;
+    for (int l = 0; l < lecturas && input.GetKeyboard() == 0 && input.numteclas > 0; l++) {
+        if (porLectura && input.numteclas > *porLectura) *porLectura = input.numteclas;
+        for (int i = 0; i < input.numteclas; i++) {
+            CInputKey k;
+            input.GetKeyDown(i, &k);
+            v.push_back(k);
+        }
+    }
+    return v;
+}
+
+}  // namespace
+
+TEST(Teclado, ADeviceCanKeepMoreEventsThanAFrameReads) {
+    VentanaDelante v;
+    ASSERT_EQ(GetForegroundWindow(), v.hwnd);
+    // The tracker's device, one that keeps more (read once everything was typed) and one that
+    // keeps as much and is read all along, to know when everything has arrived.
+    auto tracker = std::make_unique<CDIInput>();
+    auto amplio = std::make_unique<CDIInput>();
+    auto testigo = std::make_unique<CDIInput>();
+    EXPECT_EQ(tracker->DameEventosGuardados(), static_cast<unsigned long>(CDIInput::kEventos));
+    amplio->FijaEventosGuardados(64);
+    testigo->FijaEventosGuardados(64);
+    for (CDIInput* d : {tracker.get(), amplio.get(), testigo.get()}) {
+        d->Init(GetModuleHandleA(nullptr), v.hwnd);
+        ASSERT_TRUE(d->TieneTeclado());
+        LeeHastaVaciar(*d, 100, nullptr);
+    }
+
+    // Fifteen letters pressed and released: thirty events.
+    const uint32_t letras[] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32, 33, 34};
+    for (uint32_t s : letras) {
+        for (bool suelta : {false, true}) {
+            INPUT in{};
+            in.type = INPUT_KEYBOARD;
+            in.ki.wScan = static_cast<WORD>(s);
+            in.ki.dwFlags = KEYEVENTF_SCANCODE | (suelta ? KEYEVENTF_KEYUP : 0);
+            SendInput(1, &in, sizeof in);
+        }
+    }
+    std::vector<CInputKey> visto;
+    for (DWORD t = GetTickCount(); visto.size() < 30 && GetTickCount() - t < 20000;) {
+        VentanaDelante::Atiende();
+        const std::vector<CInputKey> n = LeeHastaVaciar(*testigo, 100, nullptr);
+        visto.insert(visto.end(), n.begin(), n.end());
+        if (n.empty()) Sleep(5);
+    }
+    ASSERT_EQ(visto.size(), 30u);
+
+    // Everything kept, handed out twenty at a time, in the order typed.
+    int porLectura = 0;
+    const std::vector<CInputKey> todo = LeeHastaVaciar(*amplio, 100, &porLectura);
+    ASSERT_EQ(todo.size(), 30u);
+    EXPECT_EQ(porLectura, CDIInput::kEventos);
+    for (size_t i = 0; i < todo.size(); i++) {
+        EXPECT_EQ(todo[i].key, TraduceScanCode(letras[i / 2])) << i;
+        EXPECT_EQ(todo[i].pressed, i % 2 == 0) << i;
+    }
+    // The tracker's device keeps what one frame reads: the rest is lost.
+    const std::vector<CInputKey> frame = LeeHastaVaciar(*tracker, 100, nullptr);
+    EXPECT_LE(frame.size(), static_cast<size_t>(CDIInput::kEventos));
+    ASSERT_FALSE(frame.empty());
+    EXPECT_EQ(frame[0].key, TraduceScanCode(letras[0]));
+
+    // Out of range asks for the nearest size.
+    testigo->FijaEventosGuardados(0);
+    EXPECT_EQ(testigo->DameEventosGuardados(), 1u);
+    testigo->FijaEventosGuardados(1u << 20);
+    EXPECT_EQ(testigo->DameEventosGuardados(), CDIInput::kMaxGuardados);
+}

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/input.h"
+
 namespace setup {
 
 const char kTituloSetup[] = "V@xor Tracker Config beta 0.76w";
@@ -191,26 +193,21 @@ bool PliegaCaptura(TShortcutData& fila, const std::vector<CInputKey>& eventos) {
     return true;
 }
 
-int TeclaDeScanCode(uint32_t scan) {
-    static const struct { uint8_t scan; uint8_t tecla; } kTabla[] = {
-        {2, 27}, {3, 28}, {4, 29}, {5, 30}, {6, 31}, {7, 32}, {8, 33}, {9, 34}, {10, 35}, {11, 26},
-        {12, 95}, {13, 96}, {14, 70}, {15, 62},
-        {16, 16}, {17, 22}, {18, 4}, {19, 17}, {20, 19}, {21, 24}, {22, 20}, {23, 8}, {24, 14}, {25, 15},
-        {26, 93}, {27, 94}, {28, 37}, {29, 56},
-        {30, 0}, {31, 18}, {32, 3}, {33, 5}, {34, 6}, {35, 7}, {36, 9}, {37, 10}, {38, 11},
-        {39, 90}, {40, 91}, {41, 39}, {42, 54}, {43, 92},
-        {44, 25}, {45, 23}, {46, 2}, {47, 21}, {48, 1}, {49, 13}, {50, 12},
-        {51, 36}, {52, 88}, {53, 89}, {54, 55}, {55, 76}, {56, 67}, {57, 65}, {58, 69},
-        {59, 40}, {60, 41}, {61, 42}, {62, 43}, {63, 44}, {64, 45}, {65, 46}, {66, 47}, {67, 48}, {68, 49},
-        {69, 74}, {71, 85}, {72, 86}, {73, 87}, {74, 77}, {75, 82}, {76, 83}, {77, 84}, {78, 97},
-        {79, 79}, {80, 80}, {81, 81}, {82, 78}, {83, 38}, {87, 50}, {88, 51},
-        {156, 98}, {157, 57}, {181, 75}, {184, 66}, {199, 52}, {207, 53}, {200, 60}, {208, 61},
-        {201, 72}, {209, 73}, {203, 64}, {205, 63}, {210, 71}, {211, 68},
-    };
-    for (const auto& e : kTabla) {
-        if (e.scan == scan) return e.tecla;
+int LeeTeclado(CInput& dispositivo, std::vector<CInputKey>* eventos) {
+    int leidos = 0;
+    for (int lectura = 0; lectura < kLecturasTeclado; lectura++) {
+        if (dispositivo.GetKeyboard() != 0) break;
+        const int n = dispositivo.numteclas;
+        if (n <= 0) break;
+        for (int i = 0; i < n; i++) {
+            CInputKey k;
+            dispositivo.GetKeyDown(i, &k);
+            if (eventos) eventos->push_back(k);
+        }
+        leidos += n;
     }
-    return kKeyNoKey;
+    dispositivo.BufferTecladoOjeado();
+    return leidos;
 }
 
 int SlotDeBotonDirectorio(int idBoton) {

@@ -10,6 +10,8 @@
 #include "platform/keys.h"
 #include "shell/cfgtracker.h"
 
+class CInput;
+
 namespace setup {
 
 extern const char kTituloSetup[];            // the main dialog's title
@@ -89,8 +91,12 @@ std::string TextoTeclas(const TShortcutData& d);
 // any event was read.
 bool PliegaCaptura(TShortcutData& fila, const std::vector<CInputKey>& eventos);
 
-// Key code of a keyboard scan code (the DirectInput key offsets); 99 for one without a key.
-int TeclaDeScanCode(uint32_t scan);
+// Every key event the keyboard device holds, appended to the list when one is given; the number
+// read. The device hands its events out a read at a time (the Windows one at most twenty a read),
+// so reading goes on until a read brings none or fails. A device that never runs dry is left
+// after kLecturasTeclado reads.
+constexpr int kLecturasTeclado = 64;
+int LeeTeclado(CInput& dispositivo, std::vector<CInputKey>* eventos);
 
 // The directories dialog: the button's folder slot, or -1 for a button that chooses nothing.
 int SlotDeBotonDirectorio(int idBoton);

@@ -9,12 +9,13 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/win/diinput_win.h"
 #include "tools/setupdesk/recursos.h"
 #include "tools/setupdesk/setupcore.h"
-#include "tools/setupdesk/tecladodi.h"
 
 namespace {
 
@@ -82,8 +83,26 @@ void UpdateControls(HWND w) {
 // ---- Keyboard dialog ----------------------------------------------------------------------
 
 struct EstadoTeclado {
-    CTecladoDI teclado;
+    // The tracker's own keyboard device, so a captured scan code gets the key the tracker reads
+    // for it. Null when it could not be made; without DirectInput or a keyboard it reads nothing.
+    std::unique_ptr<CInput> teclado;
 };
+
+// The keys of a capture are read only after its wait, when the device has kept them all: room
+// for far more than anyone types in two seconds, so that the last key pressed is never the one
+// dropped.
+constexpr unsigned long kEventosCaptura = 256;
+
+// Starts the device for the dialog; false when it has no keyboard to capture with.
+bool IniciaTeclado(EstadoTeclado& e, HWND dialogo) {
+    e.teclado.reset(CreateInputDevice());
+    CDIInput* di = dynamic_cast<CDIInput*>(e.teclado.get());
+    if (!di) return false;
+    di->FijaEventosGuardados(kEventosCaptura);
+    // Acquiring fails while the dialog is not yet in the foreground; the first read asks again.
+    di->Init(g_instancia, dialogo);
+    return di->TieneTeclado();
+}
 
 int FilaSeleccionada(HWND w) {
     const LRESULT sel = SendDlgItemMessageA(w, IDC_ACCION, LB_GETCURSEL, 0, 0);
@@ -111,15 +130,15 @@ void LlenaAcciones(HWND w) {
 
 constexpr UINT WM_VACIA_TECLADO = WM_APP + 1;
 
-void OnAssignNew(HWND w, CTecladoDI& teclado) {
+void OnAssignNew(HWND w, CInput& teclado) {
     TShortcutData* d = g_cfg->shortcuts.GetShortcut(FilaSeleccionada(w));
     if (!d) return;
-    teclado.Vacia();
+    teclado.ResetAllKeys();
+    setup::LeeTeclado(teclado, nullptr);
     Sleep(2000);
+    // Everything the device kept during the wait: it hands out at most twenty events a read.
     std::vector<CInputKey> eventos;
-    // Everything buffered during the wait, not only the first twenty events.
-    for (int i = 0; i < 16 && teclado.Lee(eventos) > 0; i++) {
-    }
+    setup::LeeTeclado(teclado, &eventos);
     setup::PliegaCaptura(*d, eventos);
     MuestraTeclas(w);
 }
@@ -131,7 +150,7 @@ INT_PTR CALLBACK KeybConfigDlgProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         e = reinterpret_cast<EstadoTeclado*>(lp);
         SetWindowLongPtrA(w, DWLP_USER, reinterpret_cast<LONG_PTR>(e));
         // Without a keyboard device there is nothing to capture with.
-        if (!e->teclado.Init(g_instancia, w)) EnableWindow(GetDlgItem(w, IDC_ASIGNA), FALSE);
+        if (!IniciaTeclado(*e, w)) EnableWindow(GetDlgItem(w, IDC_ASIGNA), FALSE);
         for (int c = 0; c < kNumShortcutTypes; c++) {
             SendDlgItemMessageA(w, IDC_CATEGORIA, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(GetShortcutTypeName(c)));
         }
@@ -142,9 +161,8 @@ INT_PTR CALLBACK KeybConfigDlgProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_VACIA_TECLADO:
         // Keys pressed before the dialog showed (the click that opened it) are not a shortcut.
-        for (int i = 0; i < 100 && e; i++) {
-            std::vector<CInputKey> eventos;
-            if (e->teclado.Lee(eventos) == 0) break;
+        for (int i = 0; i < 100 && e && e->teclado; i++) {
+            if (setup::LeeTeclado(*e->teclado, nullptr) == 0) break;
             Sleep(10);
         }
         return TRUE;
@@ -157,7 +175,7 @@ INT_PTR CALLBACK KeybConfigDlgProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             if (HIWORD(wp) == LBN_SELCHANGE) MuestraTeclas(w);
             return TRUE;
         case IDC_ASIGNA:
-            if (e) OnAssignNew(w, e->teclado);
+            if (e && e->teclado) OnAssignNew(w, *e->teclado);
             return TRUE;
         case IDC_RESET:
             g_cfg->shortcuts.Reset();
@@ -165,7 +183,7 @@ INT_PTR CALLBACK KeybConfigDlgProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             return TRUE;
         case IDOK:
         case IDCANCEL:
-            if (e) e->teclado.Uninit();
+            if (e) e->teclado.reset();
             EndDialog(w, LOWORD(wp));
             return TRUE;
         default:

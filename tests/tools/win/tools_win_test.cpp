@@ -14,11 +14,13 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/bytes.h"
+#include "platform/win/diinput_win.h"
 #include "shell/cfgtracker.h"
 #include "tools/keyviewer/visorteclas.h"
 #include "tools/setupdesk/setupcore.h"
@@ -293,6 +295,20 @@ void Tecla(WORD scan, bool suelta) {
     SendInput(1, &in, sizeof in);
 }
 
+// Brings the keyboard dialog to the front, clicks "Assign new" and returns once the dialog is in
+// its wait, where it answers no message: keys typed from then on are the capture's. False when
+// the wait never came.
+bool EmpiezaCaptura(HWND k) {
+    SetForegroundWindow(k);
+    for (DWORD t = GetTickCount(); GetForegroundWindow() != k && GetTickCount() - t < kEspera;) Sleep(10);
+    Pulsa(k, 1004);
+    for (DWORD t = GetTickCount(); GetTickCount() - t < kEspera;) {
+        DWORD_PTR r = 0;
+        if (!SendMessageTimeoutA(k, WM_NULL, 0, 0, SMTO_NORMAL, 200, &r)) return IsWindow(k);
+    }
+    return false;
+}
+
 TEST(SetupDeskWin, AssignNewTakesTheKeysPressedDuringTheWait) {
     Carpeta c;
     Programa p(VX_SETUPDESK, c.path);
@@ -309,10 +325,7 @@ TEST(SetupDeskWin, AssignNewTakesTheKeysPressedDuringTheWait) {
     const std::string antes = setup::TextoTeclas(*defecto.shortcuts.GetShortcut(0));
     EXPECT_EQ(TextoVentana(GetDlgItem(k, 1027)), antes);
 
-    SetForegroundWindow(k);
-    Sleep(300);
-    Pulsa(k, 1004);
-    Sleep(500);
+    ASSERT_TRUE(EmpiezaCaptura(k));
     Tecla(0x1D, false);  // Left Control
     Tecla(0x10, false);  // Q
     Tecla(0x10, true);
@@ -336,6 +349,137 @@ TEST(SetupDeskWin, AssignNewTakesTheKeysPressedDuringTheWait) {
     EXPECT_EQ(r->ctrl, 1);
     EXPECT_EQ(r->shift, 0);
     EXPECT_EQ(r->alt, 0);
+}
+
+// More keys during the wait than one read of the device hands out: the last one still wins.
+TEST(SetupDeskWin, AssignNewTakesMoreKeysThanOneReadHolds) {
+    Carpeta c;
+    Programa p(VX_SETUPDESK, c.path);
+    HWND w = p.Ventana(setup::kTituloSetup);
+    ASSERT_NE(w, nullptr);
+    Pulsa(w, setup::kIdKeyboard);
+    HWND k = p.Ventana("Keyboard Config");
+    ASSERT_NE(k, nullptr);
+    CCfgTracker defecto;
+    const std::string antes = setup::TextoTeclas(*defecto.shortcuts.GetShortcut(0));
+    ASSERT_EQ(TextoVentana(GetDlgItem(k, 1027)), antes);
+
+    ASSERT_TRUE(EmpiezaCaptura(k));
+    // Left Shift held over twelve letters, Q to P and then A and S: 26 events.
+    Tecla(0x2A, false);
+    for (WORD s : {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1E, 0x1F}) {
+        Tecla(s, false);
+        Tecla(s, true);
+    }
+    Tecla(0x2A, true);
+    std::string despues;
+    for (int i = 0; i < 300; i++) {
+        despues = TextoVentana(GetDlgItem(k, 1027));
+        if (despues != antes) break;
+        Sleep(20);
+    }
+    EXPECT_EQ(despues, "Shift + S");
+    Pulsa(k, IDOK);
+    for (int i = 0; i < 200 && BuscaUna(p.pi.dwProcessId, "Keyboard Config"); i++) Sleep(20);
+    Cierra(w);
+    EXPECT_EQ(p.Fin(), 0);
+}
+
+// A window of this test in the foreground, which the keyboard device reads the keys for. It lets
+// no key open a menu.
+class VentanaTeclado {
+public:
+    VentanaTeclado() {
+        WNDCLASSA c = {};
+        c.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (m == WM_SYSKEYDOWN || m == WM_SYSKEYUP || m == WM_SYSCHAR || m == WM_SYSCOMMAND) return 0;
+            return DefWindowProcA(w, m, wp, lp);
+        };
+        c.hInstance = GetModuleHandleA(nullptr);
+        c.lpszClassName = "vx_prueba_teclado";
+        RegisterClassA(&c);
+        hwnd = CreateWindowExA(0, c.lpszClassName, "keys", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                               c.hInstance, nullptr);
+        SetForegroundWindow(hwnd);
+        for (DWORD t = GetTickCount(); hwnd && GetForegroundWindow() != hwnd && GetTickCount() - t < kEspera;) {
+            Atiende();
+            Sleep(10);
+        }
+    }
+    ~VentanaTeclado() {
+        if (hwnd) DestroyWindow(hwnd);
+    }
+    bool Delante() const { return hwnd && GetForegroundWindow() == hwnd; }
+    static void Atiende() {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    }
+    HWND hwnd = nullptr;
+};
+
+// A key of the keyboard by its DirectInput offset: the scan code, extended from 128 on.
+void TeclaDI(uint32_t offset, bool suelta) {
+    INPUT in = {};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wScan = static_cast<WORD>(offset & 0x7F);
+    in.ki.dwFlags = KEYEVENTF_SCANCODE | (offset & 0x80 ? KEYEVENTF_EXTENDEDKEY : 0) | (suelta ? KEYEVENTF_KEYUP : 0);
+    SendInput(1, &in, sizeof in);
+}
+
+// The capture reads the keys through the tracker's keyboard device, so the name shown for a
+// scan code is the one the tracker's table gives it.
+TEST(SetupDeskWin, AssignNewNamesEveryScanCodeAsTheTrackerDoes) {
+    VentanaTeclado v;
+    ASSERT_TRUE(v.Delante());
+    std::unique_ptr<CInput> teclado(CreateInputDevice());
+    ASSERT_NE(teclado, nullptr);
+    teclado->Init(GetModuleHandleA(nullptr), v.hwnd);
+    const CDIInput* di = dynamic_cast<const CDIInput*>(teclado.get());
+    ASSERT_TRUE(di && di->TieneTeclado());
+    setup::LeeTeclado(*teclado, nullptr);
+
+    // Every scan code of the table, and keys outside it.
+    std::vector<uint32_t> scans;
+    for (uint32_t s = 0; s < 256; s++) {
+        if (TraduceScanCode(s) != kKeyNoKey) scans.push_back(s);
+    }
+    ASSERT_GT(scans.size(), 90u);
+    scans.push_back(70);    // Scroll Lock
+    scans.push_back(0xDB);  // left Windows key
+    // The modifiers are shown before the key the row keeps.
+    const std::map<uint32_t, std::string> modificadores = {{29, "Ctrl + "}, {42, "Shift + "}, {56, "Alt + "}};
+    const TShortcutData original = [] {
+        TShortcutData d;
+        d.key = 5;
+        return d;
+    }();
+    for (uint32_t s : scans) {
+        // The lock keys go twice, to leave them as they were.
+        const size_t pulsaciones = (s == 58 || s == 69 || s == 70) ? 2 : 1;
+        for (size_t i = 0; i < pulsaciones; i++) {
+            TeclaDI(s, false);
+            TeclaDI(s, true);
+        }
+        std::vector<CInputKey> eventos;
+        for (DWORD t = GetTickCount(); eventos.size() < 2 * pulsaciones && GetTickCount() - t < kEspera;) {
+            VentanaTeclado::Atiende();
+            if (setup::LeeTeclado(*teclado, &eventos) == 0) Sleep(5);
+        }
+        ASSERT_EQ(eventos.size(), 2 * pulsaciones) << "scan code " << s;
+        for (size_t i = 0; i < eventos.size(); i++) {
+            EXPECT_EQ(eventos[i].key, TraduceScanCode(s)) << "scan code " << s;
+            EXPECT_EQ(eventos[i].pressed, i % 2 == 0) << "scan code " << s;
+        }
+        TShortcutData d = original;
+        EXPECT_TRUE(setup::PliegaCaptura(d, eventos));
+        const auto m = modificadores.find(s);
+        const std::string esperado =
+            m != modificadores.end() ? m->second + GetKeyName(5) : std::string(GetKeyName(TraduceScanCode(s)));
+        EXPECT_EQ(setup::TextoTeclas(d), esperado) << "scan code " << s;
+    }
+    // Nothing more arrived than what was typed.
+    VentanaTeclado::Atiende();
+    EXPECT_EQ(setup::LeeTeclado(*teclado, nullptr), 0);
 }
 
 // A visible window of the process other than the one given (the untitled directories dialog).
