@@ -42,13 +42,14 @@ if [ -n "$sdl" ]; then
     [ "$modo" = ventana ] && sed -i '/^#FULLSCREEN[ \t]/d; /^#FULLSCREEN$/d' "$cfgsdl"
     (cd "$VX_E2E_DIR/sdl" && exec env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$sdl") >"$VX_E2E_DIR/sdl.txt" 2>&1 &
     VX_E2E_PID=$!
-    ventana=""
-    for _ in $(seq 200); do
+    ventana_sdl() {
         ventana=$(xdotool search --classname 'tracker-sdl' 2>/dev/null | head -n1)
-        [ -n "$ventana" ] && break
-        sleep 0.1
-    done
-    [ -n "$ventana" ] || vx_e2e_falla "the Linux tracker showed no window"
+        [ -n "$ventana" ]
+    }
+    vx_e2e_hasta "$VX_E2E_LIMITE" ventana_sdl || {
+        kill -0 "$VX_E2E_PID" 2>/dev/null && vivo_sdl="still running" || vivo_sdl="ended"
+        vx_e2e_falla "the Linux tracker showed no window ($vivo_sdl): $(tail -n 20 "$VX_E2E_DIR/sdl.txt")"
+    }
     vx_e2e_espera_frame "$VX_E2E_DIR/sdl.png"
     read -r sx sy < <(origen "$ventana")
     convert "$VX_E2E_DIR/sdl.png" -crop "800x600+$sx+$sy" +repage "$VX_E2E_DIR/sdl.png"

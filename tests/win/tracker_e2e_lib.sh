@@ -81,7 +81,10 @@ vx_e2e_prepara() {
     for _ in $(seq 100); do [ -s "$VX_E2E_DIR/display" ] && break; sleep 0.1; done
     [ -s "$VX_E2E_DIR/display" ] || vx_e2e_falla "Xvfb did not start: $(cat "$VX_E2E_DIR/xvfb.txt")"
     export DISPLAY=":$(head -n1 "$VX_E2E_DIR/display")"
+    export VX_E2E_SESION=$VX_E2E_DIR
     export VX_DIALOGOS=$VX_E2E_DIR/dialogos.txt
+    # Helpers that a test runs under wine before the program get this run's wine too.
+    vx_e2e_wine_propio
 }
 
 vx_e2e_cfg() {
@@ -95,25 +98,38 @@ vx_e2e_sin_cfg() {
     sed -i "/^#$1[ \t]/d; /^#$1\$/d" "$VX_E2E_INICIO/V@xor.cfg"
 }
 
-# Wine's desktop process (explorer.exe /desktop) serves every program of the wine server and
-# stays a second after the last one ends. One that an earlier program started on another X
-# display (the test stage's, or another test's) would be shared by the tracker on this one, which
-# no user's session does, and under which wine loses the tracker's window when a pop-up of it
-# closes. The program starts once that desktop has ended and it gets its own, on this display.
-vx_e2e_escritorio_ajeno() {
-    local p prefijo=${VX_WINEPREFIX:-}
+# Wine's server and its desktop process (explorer.exe /desktop) serve every program of the wine
+# prefix; the desktop stays a few seconds after its last program, and the test stage keeps one
+# server for its whole run. Left from an earlier run on another X server, they would be shared by
+# the tracker on this one, which no user's session does: they still hold that screen's size, so
+# full screen finds no 800 x 600 mode on a screen of another size and falls back to a window, and
+# under the old desktop wine loses the tracker's window when a pop-up of it closes. So the program
+# starts with wine processes of this run only: the others are ended first. These tests run alone
+# (RUN_SERIAL), so those belong to runs that are over. A display's number cannot tell them apart
+# (the next X server takes the number the last one gave back): the wine processes this run starts
+# carry the run's own folder (VX_E2E_SESION) instead.
+vx_e2e_wine_ajeno() {
+    local p entorno prefijo=${VX_WINEPREFIX:-}
     [ -n "$prefijo" ] || return 1
-    for p in $(pgrep -f 'explorer.exe /desktop'); do
-        tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$prefijo" || continue
-        tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "DISPLAY=$DISPLAY" || return 0
+    for p in $(pgrep -f 'wineserver|explorer.exe'); do
+        entorno=$(tr '\0' '\n' 2>/dev/null <"/proc/$p/environ") || continue
+        grep -qxF "WINEPREFIX=$prefijo" <<<"$entorno" || continue
+        grep -qxF "VX_E2E_SESION=$VX_E2E_DIR" <<<"$entorno" || return 0
     done
     return 1
 }
-vx_e2e_sin_escritorio_ajeno() { ! vx_e2e_escritorio_ajeno; }
+vx_e2e_sin_wine_ajeno() { ! vx_e2e_wine_ajeno; }
+vx_e2e_wine_propio() {
+    vx_e2e_wine_ajeno || return 0
+    local servidor=/usr/lib/wine/wineserver64
+    [ -x "$servidor" ] || servidor=wineserver
+    WINEPREFIX=$VX_WINEPREFIX "$servidor" -k >/dev/null 2>&1
+    vx_e2e_hasta "$VX_E2E_LIMITE" vx_e2e_sin_wine_ajeno ||
+        vx_e2e_falla "wine's server or desktop process of an earlier run did not end"
+}
 
 vx_e2e_arranca() {
-    vx_e2e_hasta "$VX_E2E_LIMITE" vx_e2e_sin_escritorio_ajeno ||
-        vx_e2e_falla "wine's desktop process of another X display did not end"
+    vx_e2e_wine_propio
     VX_E2E_CODIGO=""
     (cd "$VX_E2E_INICIO" && exec env HOME="$VX_E2E_DIR/home" "$@" "$VX_E2E_WINE" ./tracker.exe) \
         >>"$VX_E2E_DIR/salida.txt" 2>&1 &

@@ -269,6 +269,11 @@ carga_vst
 abre_editor
 "$VX_E2E_WINE" "$pidecierre" "V@xor Tracker beta 0.76w" >>"$VX_E2E_DIR/salida.txt" 2>&1 ||
     vx_e2e_falla "the tracker's window took no close request"
+# Its keyboard device was let go while the editor was in front and is taken back on the next
+# read of a frame: a key pressed before that is not seen, as on Windows. A hand comes later than
+# a few frames (the editor idles once a frame).
+a=$(idles)
+vx_e2e_hasta "$VX_E2E_LIMITE" idle_tras $((a + 3)) || vx_e2e_falla "the tracker's frames stopped after the close request"
 xdotool key y
 vx_e2e_espera_fin "$VX_E2E_LIMITE"
 [ "$VX_E2E_CODIGO" = 0 ] || vx_e2e_falla "leaving with the editor open: exit code $VX_E2E_CODIGO"
