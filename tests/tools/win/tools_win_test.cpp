@@ -309,6 +309,23 @@ bool EmpiezaCaptura(HWND k) {
     return false;
 }
 
+// The keys the dialog shows for the row once they differ from ANTES (the capture's two seconds
+// and a margin), or ANTES.
+std::string TeclasCapturadas(HWND k, const std::string& antes) {
+    std::string texto = antes;
+    for (int i = 0; i < 300 && texto == antes; i++) {
+        Sleep(20);
+        texto = TextoVentana(GetDlgItem(k, 1027));
+    }
+    return texto;
+}
+
+// OK on the keyboard dialog, and until it has gone.
+void AceptaTeclado(const Programa& p, HWND k) {
+    Pulsa(k, IDOK);
+    for (int i = 0; i < 200 && BuscaUna(p.pi.dwProcessId, "Keyboard Config"); i++) Sleep(20);
+}
+
 TEST(SetupDeskWin, AssignNewTakesTheKeysPressedDuringTheWait) {
     Carpeta c;
     Programa p(VX_SETUPDESK, c.path);
@@ -330,16 +347,10 @@ TEST(SetupDeskWin, AssignNewTakesTheKeysPressedDuringTheWait) {
     Tecla(0x10, false);  // Q
     Tecla(0x10, true);
     Tecla(0x1D, true);
-    std::string despues;
-    for (int i = 0; i < 300; i++) {
-        despues = TextoVentana(GetDlgItem(k, 1027));
-        if (despues != antes) break;
-        Sleep(20);
-    }
+    const std::string despues = TeclasCapturadas(k, antes);
     EXPECT_EQ(despues, "Ctrl + Q");
 
-    Pulsa(k, IDOK);
-    for (int i = 0; i < 200 && BuscaUna(p.pi.dwProcessId, "Keyboard Config"); i++) Sleep(20);
+    AceptaTeclado(p, k);
     Pulsa(w, setup::kIdSave);
     ASSERT_EQ(p.Fin(), 0);
     CCfgTracker leido;
@@ -372,15 +383,9 @@ TEST(SetupDeskWin, AssignNewTakesMoreKeysThanOneReadHolds) {
         Tecla(s, true);
     }
     Tecla(0x2A, true);
-    std::string despues;
-    for (int i = 0; i < 300; i++) {
-        despues = TextoVentana(GetDlgItem(k, 1027));
-        if (despues != antes) break;
-        Sleep(20);
-    }
+    const std::string despues = TeclasCapturadas(k, antes);
     EXPECT_EQ(despues, "Shift + S");
-    Pulsa(k, IDOK);
-    for (int i = 0; i < 200 && BuscaUna(p.pi.dwProcessId, "Keyboard Config"); i++) Sleep(20);
+    AceptaTeclado(p, k);
     Cierra(w);
     EXPECT_EQ(p.Fin(), 0);
 }
