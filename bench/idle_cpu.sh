@@ -18,6 +18,7 @@ else
     segundos=${4:-5}
 fi
 aqui=$(cd "$(dirname "$0")" && pwd)
+source "$aqui/../tests/xvfb_lib.sh"
 hz=$(getconf CLK_TCK)
 
 # Clock ticks of user and system time of a process and every thread it has had.
@@ -39,10 +40,8 @@ trap limpia EXIT
 
 mkdir -p "$trabajo/inicio" "$trabajo/home"
 cp -r "$rundir"/. "$trabajo/inicio/"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$trabajo/display" 2>/dev/null &
-pidx=$!
-for _ in $(seq 100); do [ -s "$trabajo/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$trabajo/display")"
+vx_xvfb "$trabajo" 800x600
+pidx=$VX_XVFB_PID
 
 if [ "$tipo" = win ]; then
     cfg=$trabajo/inicio/V@xor.cfg

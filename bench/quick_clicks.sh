@@ -28,6 +28,9 @@ done
 shift $((OPTIND - 1))
 [ $# -ge 3 ] || { sed -n '2,16p' "$0"; exit 2; }
 aqui=$(cd "$(dirname "$0")" && pwd)
+source "$aqui/../tests/xvfb_lib.sh"
+# Look often: the time until a screenshot shows a click is one of the figures.
+VX_PASO=0.02
 
 trabajo=$(mktemp -d /tmp/vx_clics_XXXXXX)
 pidx=""
@@ -42,36 +45,16 @@ limpia() {
 }
 trap limpia EXIT
 
-ms() {
-    local t=${EPOCHREALTIME/[.,]/}
-    echo $((t / 1000))
-}
-hasta() {  # SECONDS COMMAND...
-    local fin=$(($(ms) + $1 * 1000))
-    shift
-    until "$@"; do
-        [ "$(ms)" -lt "$fin" ] || return 1
-        sleep 0.02
-    done
-}
-pixeles() {
-    local n
-    n=$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)
-    case "$n" in
-        '' | *[!0-9]*) echo 999999999 ;;
-        *) echo "$n" ;;
-    esac
-}
 # The pattern's part of the screen, where the instrument editor opens.
 patron=800x352+0+248
 zona() { import -window root -crop $patron +repage "$1" 2>/dev/null; }
-abierta() { zona "$trabajo/ahora.ppm" && [ "$(pixeles "$trabajo/cerrada.ppm" "$trabajo/ahora.ppm")" -gt 1000 ]; }
-cerrada() { zona "$trabajo/ahora.ppm" && [ "$(pixeles "$trabajo/cerrada.ppm" "$trabajo/ahora.ppm")" = 0 ]; }
+abierta() { zona "$trabajo/ahora.ppm" && [ "$(vx_pixeles "$trabajo/cerrada.ppm" "$trabajo/ahora.ppm")" -gt 1000 ]; }
+cerrada() { zona "$trabajo/ahora.ppm" && [ "$(vx_pixeles "$trabajo/cerrada.ppm" "$trabajo/ahora.ppm")" = 0 ]; }
 # The screen at rest (the opening wipe over): the pattern's part the same twice, not black.
 en_reposo() {
     sleep 0.5
     zona "$trabajo/b.ppm" || return 1
-    [ "$(pixeles "$trabajo/a.ppm" "$trabajo/b.ppm")" = 0 ] &&
+    [ "$(vx_pixeles "$trabajo/a.ppm" "$trabajo/b.ppm")" = 0 ] &&
         [ "$(convert "$trabajo/b.ppm" -format '%[fx:mean>0.02]' info:)" = 1 ] && return 0
     cp "$trabajo/b.ppm" "$trabajo/a.ppm"
     return 1
@@ -89,10 +72,8 @@ mide() {  # sdl|win PROGRAM RUN_DIR
     rm -rf "$trabajo/inicio" "$trabajo/home" "$trabajo/display"
     mkdir -p "$trabajo/inicio" "$trabajo/home"
     cp -r "$rundir"/. "$trabajo/inicio/"
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$trabajo/display" 2>/dev/null &
-    pidx=$!
-    for _ in $(seq 100); do [ -s "$trabajo/display" ] && break; sleep 0.1; done
-    export DISPLAY=":$(head -n1 "$trabajo/display")"
+    vx_xvfb "$trabajo" 800x600
+    pidx=$VX_XVFB_PID
     if [ "$tipo" = win ]; then
         local cfg=$trabajo/inicio/V@xor.cfg
         rm -f "$trabajo/inicio"/*.exe
@@ -109,7 +90,7 @@ mide() {  # sdl|win PROGRAM RUN_DIR
     fi
     pidt=$!
     zona "$trabajo/a.ppm"
-    if ! hasta 60 en_reposo; then
+    if ! vx_hasta 60 en_reposo; then
         echo "$tipo $2: the screen never settled"
         tail -n 5 "$trabajo/salida.txt"
         return
@@ -120,10 +101,10 @@ mide() {  # sdl|win PROGRAM RUN_DIR
     for ((i = 0; i < clics; i++)); do
         espera=abierta
         [ "$abierto" = 1 ] && espera=cerrada
-        t0=$(ms)
+        t0=$(vx_ms)
         xdotool mousedown 1 mouseup 1
-        if hasta "$limite" "$espera"; then
-            dt=$(($(ms) - t0))
+        if vx_hasta "$limite" "$espera"; then
+            dt=$(($(vx_ms) - t0))
             abierto=$((1 - abierto))
             llegados=$((llegados + 1))
             total=$((total + dt))

@@ -46,7 +46,7 @@ if [ -n "$sdl" ]; then
         ventana=$(xdotool search --classname 'tracker-sdl' 2>/dev/null | head -n1)
         [ -n "$ventana" ]
     }
-    vx_e2e_hasta "$VX_E2E_LIMITE" ventana_sdl || {
+    vx_hasta "$VX_E2E_LIMITE" ventana_sdl || {
         kill -0 "$VX_E2E_PID" 2>/dev/null && vivo_sdl="still running" || vivo_sdl="ended"
         vx_e2e_falla "the Linux tracker showed no window ($vivo_sdl): $(tail -n 20 "$VX_E2E_DIR/sdl.txt")"
     }

@@ -10,7 +10,7 @@
 #   vx_e2e_espera_ventana       waits for its window (VX_E2E_VENTANA)
 #   vx_e2e_espera_frame FILE    waits until the screen is the same twice, then keeps it in FILE
 #   vx_e2e_pulsa X Y [BUTTON]   a move, then a press and its release 50 ms apart, as a hand does
-#   vx_e2e_hasta SECONDS COMMAND...  runs COMMAND until it succeeds (0) or SECONDS pass (1)
+#   vx_hasta, vx_ms, vx_pixeles  from ../xvfb_lib.sh
 #   vx_e2e_espera WHAT COMMAND...  runs COMMAND until it succeeds; fails with WHAT after
 #                               VX_E2E_LIMITE seconds, or at once if the program ended
 #   vx_e2e_zona WxH+X+Y FILE    that rectangle of the screen now, into FILE
@@ -34,6 +34,7 @@
 # what the program shows, up to a limit, and a step that never shows fails the test.
 
 VX_E2E_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$VX_E2E_LIB_DIR/../xvfb_lib.sh"
 VX_E2E_WINE=$VX_E2E_LIB_DIR/../../cmake/wine-run.sh
 VX_E2E_PID=""
 VX_E2E_XVFB=""
@@ -76,11 +77,9 @@ vx_e2e_prepara() {
     # A sound device for wine that writes to nothing, so the outputs that need one start.
     printf 'pcm.!default {\n  type file\n  slave.pcm "null"\n  file "/dev/null"\n  format "raw"\n}\n' \
         >"$VX_E2E_DIR/home/.asoundrc"
-    Xvfb -displayfd 3 -screen 0 "${pantalla}x24" -nolisten tcp 3>"$VX_E2E_DIR/display" 2>"$VX_E2E_DIR/xvfb.txt" &
-    VX_E2E_XVFB=$!
-    for _ in $(seq 100); do [ -s "$VX_E2E_DIR/display" ] && break; sleep 0.1; done
+    vx_xvfb "$VX_E2E_DIR" "$pantalla"
+    VX_E2E_XVFB=$VX_XVFB_PID
     [ -s "$VX_E2E_DIR/display" ] || vx_e2e_falla "Xvfb did not start: $(cat "$VX_E2E_DIR/xvfb.txt")"
-    export DISPLAY=":$(head -n1 "$VX_E2E_DIR/display")"
     export VX_E2E_SESION=$VX_E2E_DIR
     export VX_DIALOGOS=$VX_E2E_DIR/dialogos.txt
     # Helpers that a test runs under wine before the program get this run's wine too.
@@ -124,7 +123,7 @@ vx_e2e_wine_propio() {
     local servidor=/usr/lib/wine/wineserver64
     [ -x "$servidor" ] || servidor=wineserver
     WINEPREFIX=$VX_WINEPREFIX "$servidor" -k >/dev/null 2>&1
-    vx_e2e_hasta "$VX_E2E_LIMITE" vx_e2e_sin_wine_ajeno ||
+    vx_hasta "$VX_E2E_LIMITE" vx_e2e_sin_wine_ajeno ||
         vx_e2e_falla "wine's server or desktop process of an earlier run did not end"
 }
 
@@ -175,32 +174,16 @@ vx_e2e_pulsa() {
     xdotool mousemove "$1" "$2" mousedown "${3:-1}" sleep 0.05 mouseup "${3:-1}"
 }
 
-# Milliseconds on a clock of the shell's own.
-vx_e2e_ms() {
-    local t=${EPOCHREALTIME/[.,]/}
-    echo $((t / 1000))
-}
-
-# Runs COMMAND until it succeeds (0), or until SECONDS passed (1).
-vx_e2e_hasta() {  # SECONDS COMMAND...
-    local fin=$(($(vx_e2e_ms) + $1 * 1000))
-    shift
-    until "$@"; do
-        [ "$(vx_e2e_ms)" -lt "$fin" ] || return 1
-        sleep 0.05
-    done
-}
-
-# As vx_e2e_hasta for VX_E2E_LIMITE seconds, but a condition that does not come fails the test,
+# As vx_hasta for VX_E2E_LIMITE seconds, but a condition that does not come fails the test,
 # and so does the program's end while waiting. The pictures are kept for a look.
 vx_e2e_espera() {  # WHAT COMMAND...
-    local que=$1 fin=$(($(vx_e2e_ms) + VX_E2E_LIMITE * 1000))
+    local que=$1 fin=$(($(vx_ms) + VX_E2E_LIMITE * 1000))
     shift
     until "$@"; do
         if [ -n "$VX_E2E_PID" ] && ! kill -0 "$VX_E2E_PID" 2>/dev/null; then
             vx_e2e_falla "$que: the program ended"
         fi
-        if [ "$(vx_e2e_ms)" -ge "$fin" ]; then
+        if [ "$(vx_ms)" -ge "$fin" ]; then
             VX_E2E_CONSERVA=1
             vx_e2e_falla "$que (waited $VX_E2E_LIMITE s; pictures in $VX_E2E_DIR)"
         fi
@@ -212,24 +195,14 @@ vx_e2e_zona() {  # WxH+X+Y FILE
     import -window root -crop "$1" +repage "$2" 2>/dev/null || vx_e2e_falla "screenshot failed"
 }
 
-# The pixels in which two pictures of one size differ.
-vx_e2e_pixeles() {
-    local n
-    n=$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)
-    case "$n" in
-        '' | *[!0-9]*) echo 999999999 ;;
-        *) echo "$n" ;;
-    esac
-}
-
 # Whether the rectangle now differs from REF in more than PIXELS pixels, or is REF.
 vx_e2e_distinta() {  # WxH+X+Y REF PIXELS
     vx_e2e_zona "$1" "$VX_E2E_DIR/ahora.ppm"
-    [ "$(vx_e2e_pixeles "$2" "$VX_E2E_DIR/ahora.ppm")" -gt "$3" ]
+    [ "$(vx_pixeles "$2" "$VX_E2E_DIR/ahora.ppm")" -gt "$3" ]
 }
 vx_e2e_igual() {  # WxH+X+Y REF
     vx_e2e_zona "$1" "$VX_E2E_DIR/ahora.ppm"
-    [ "$(vx_e2e_pixeles "$2" "$VX_E2E_DIR/ahora.ppm")" = 0 ]
+    [ "$(vx_pixeles "$2" "$VX_E2E_DIR/ahora.ppm")" = 0 ]
 }
 
 vx_e2e_espera_cambio() {  # WxH+X+Y REF WHAT [PIXELS]
@@ -249,7 +222,7 @@ vx_e2e_espera_quieta() {  # WxH+X+Y FILE WHAT
 vx_e2e_quieta() {  # WxH+X+Y FILE
     sleep 0.25
     vx_e2e_zona "$1" "$2"
-    [ "$(vx_e2e_pixeles "$VX_E2E_DIR/previa_zona.ppm" "$2")" = 0 ] && return 0
+    [ "$(vx_pixeles "$VX_E2E_DIR/previa_zona.ppm" "$2")" = 0 ] && return 0
     cp "$2" "$VX_E2E_DIR/previa_zona.ppm"
     return 1
 }
@@ -276,9 +249,9 @@ vx_e2e_clics_rapidos() {  # X Y WxH+X+Y N
     for i in $(seq "$n"); do
         xdotool mousedown 1 mouseup 1
         if [ "$abierta" = 0 ]; then
-            vx_e2e_hasta "${VX_E2E_LIMITE_CLIC:-10}" vx_e2e_distinta "$zona" "$cerrada" 1000 && abierta=1 && llegados=$((llegados + 1))
+            vx_hasta "${VX_E2E_LIMITE_CLIC:-10}" vx_e2e_distinta "$zona" "$cerrada" 1000 && abierta=1 && llegados=$((llegados + 1))
         else
-            vx_e2e_hasta "${VX_E2E_LIMITE_CLIC:-10}" vx_e2e_igual "$zona" "$cerrada" && abierta=0 && llegados=$((llegados + 1))
+            vx_hasta "${VX_E2E_LIMITE_CLIC:-10}" vx_e2e_igual "$zona" "$cerrada" && abierta=0 && llegados=$((llegados + 1))
         fi
         kill -0 "$VX_E2E_PID" 2>/dev/null || vx_e2e_falla "the program ended during the quick clicks"
     done

@@ -102,7 +102,7 @@ traza() {  # vis_example's white trace on row 118 of its picture
 abre_disco 5
 foto plugins
 fila "$fila_example"
-vx_e2e_hasta "$VX_E2E_LIMITE" traza || true
+vx_hasta "$VX_E2E_LIMITE" traza || true
 vivo "loading vis_example"
 # Silence: vis_example's white trace on row 118 of its picture, the rows under it black.
 [ "${n%.*}" -ge 300 ] || { VX_E2E_CONSERVA=1; vx_e2e_falla "vis_example's trace is not on the visual page ($n white pixels; $VX_E2E_DIR)"; }
@@ -116,7 +116,7 @@ fuego() {  # vis_fire's colours, its warm pixels, no white
 }
 abre_disco 5
 fila "$fila_fire"
-vx_e2e_hasta "$VX_E2E_LIMITE" fuego || true
+vx_hasta "$VX_E2E_LIMITE" fuego || true
 vivo "loading vis_fire"
 # Fire: glowing reds over black where the silent signal lies, nothing of vis_example's white.
 [ "$colores_fuego" -ge 8 ] || { VX_E2E_CONSERVA=1; vx_e2e_falla "vis_fire shows $colores_fuego colours ($VX_E2E_DIR)"; }
@@ -139,10 +139,10 @@ se_mueve() {  # a picture of vis_beams unlike the first
     [ "$movidos" -gt 500 ]
 }
 vx_e2e_pulsa 470 29
-vx_e2e_hasta "$VX_E2E_LIMITE" haz || true
+vx_hasta "$VX_E2E_LIMITE" haz || true
 [ "$n" -ge 16 ] || { VX_E2E_CONSERVA=1; vx_e2e_falla "vis_beams shows $n colours ($VX_E2E_DIR)"; }
 recorta beams1 "$visual" b1
-vx_e2e_hasta "$VX_E2E_LIMITE" se_mueve || true
+vx_hasta "$VX_E2E_LIMITE" se_mueve || true
 [ "$movidos" -gt 500 ] || { VX_E2E_CONSERVA=1; vx_e2e_falla "vis_beams did not move ($movidos pixels changed; $VX_E2E_DIR)"; }
 # "Stop": the pattern, which scrolls while the song plays, holds still.
 vx_e2e_pulsa 470 63
@@ -163,22 +163,22 @@ pintado() {  # the game's colour over nine tenths of its page
 : >"$eventos"
 abre_disco 6
 fila "$fila_juego"
-vx_e2e_hasta "$VX_E2E_LIMITE" pintado || true
+vx_hasta "$VX_E2E_LIMITE" pintado || true
 vivo "loading the game"
 [ "${n%.*}" -ge $((506 * 242 * 9 / 10)) ] || { VX_E2E_CONSERVA=1; vx_e2e_falla "the game's picture is not on the game page ($n pixels; $VX_E2E_DIR)"; }
 grep -q '^GI' "$eventos" || vx_e2e_falla "the game was not made and started: $(cat "$eventos")"
 # Up (game key 1), S (16) and 4 (20) held together, then let go.
 xdotool keydown Up keydown s keydown 4
-vx_e2e_hasta "$VX_E2E_LIMITE" grep -q 'K110002\.' "$eventos" ||
+vx_hasta "$VX_E2E_LIMITE" grep -q 'K110002\.' "$eventos" ||
     vx_e2e_falla "the game did not read Up, S and 4 together: $(cat "$eventos")"
 xdotool keyup 4 keyup s keyup Up
 soltadas() { [ "$(grep -o 'K[0-9A-F]*\.' "$eventos" | tail -n1)" = K0. ]; }
-vx_e2e_hasta "$VX_E2E_LIMITE" soltadas || vx_e2e_falla "the keys let go still read as held: $(cat "$eventos")"
+vx_hasta "$VX_E2E_LIMITE" soltadas || vx_e2e_falla "the keys let go still read as held: $(cat "$eventos")"
 # The page's "Reset" button.
 antes=$(grep -o R "$eventos" | wc -l)
 reiniciado() { [ "$(grep -o R "$eventos" | wc -l)" -gt "$antes" ]; }
 vx_e2e_pulsa 40 230
-vx_e2e_hasta "$VX_E2E_LIMITE" reiniciado || vx_e2e_falla "the Reset button did not reach the game: $(cat "$eventos")"
+vx_hasta "$VX_E2E_LIMITE" reiniciado || vx_e2e_falla "the Reset button did not reach the game: $(cat "$eventos")"
 vivo "with the game"
 # The game page covers the menus: its " Exit " button brings them back.
 vx_e2e_pulsa_cambia 750 230 "$juego" "the game page's Exit"
@@ -197,8 +197,8 @@ abre_editor() {
     a=$(idles)
     vx_e2e_pulsa 480 260
     # Wine names the X window a moment after the editor opens, later on a busy machine.
-    vx_e2e_hasta "$VX_E2E_LIMITE" hay_ventana || { VX_E2E_CONSERVA=1; vx_e2e_falla "no \"Edit VST\" window: $(cat "$eventos")"; }
-    vx_e2e_hasta "$VX_E2E_LIMITE" idle_tras "$a" || vx_e2e_falla "the editor was never idled"
+    vx_hasta "$VX_E2E_LIMITE" hay_ventana || { VX_E2E_CONSERVA=1; vx_e2e_falla "no \"Edit VST\" window: $(cat "$eventos")"; }
+    vx_hasta "$VX_E2E_LIMITE" idle_tras "$a" || vx_e2e_falla "the editor was never idled"
     a=$(idles)
     sleep 1
     b=$(idles)
@@ -213,8 +213,8 @@ otro_frame() {  # how
 }
 cierre_anotado() { [ "$(tail -c1 "$eventos")" = C ]; }
 cerrado() {  # how
-    vx_e2e_hasta "$VX_E2E_LIMITE" sin_ventana || vx_e2e_falla "$1 did not close the editor window"
-    vx_e2e_hasta "$VX_E2E_LIMITE" cierre_anotado ||
+    vx_hasta "$VX_E2E_LIMITE" sin_ventana || vx_e2e_falla "$1 did not close the editor window"
+    vx_hasta "$VX_E2E_LIMITE" cierre_anotado ||
         vx_e2e_falla "$1: the plug-in's editor was not closed last: $(tail -c 40 "$eventos")"
     vivo "when $1 closed the editor"
     local a
@@ -273,7 +273,7 @@ abre_editor
 # read of a frame: a key pressed before that is not seen, as on Windows. A hand comes later than
 # a few frames (the editor idles once a frame).
 a=$(idles)
-vx_e2e_hasta "$VX_E2E_LIMITE" idle_tras $((a + 3)) || vx_e2e_falla "the tracker's frames stopped after the close request"
+vx_hasta "$VX_E2E_LIMITE" idle_tras $((a + 3)) || vx_e2e_falla "the tracker's frames stopped after the close request"
 xdotool key y
 vx_e2e_espera_fin "$VX_E2E_LIMITE"
 [ "$VX_E2E_CODIGO" = 0 ] || vx_e2e_falla "leaving with the editor open: exit code $VX_E2E_CODIGO"

@@ -47,7 +47,7 @@ tocado() {
 toca() {
     vx_e2e_pulsa 773 9
     # Checked below with what is missing, if anything.
-    vx_e2e_hasta "$VX_E2E_LIMITE" tocado || true
+    vx_hasta "$VX_E2E_LIMITE" tocado || true
 }
 
 arranca() {
@@ -107,7 +107,7 @@ vx_e2e_espera_cambio $pregunta "$VX_E2E_DIR/guardar.ppm" "'y' to save: no overwr
 vx_e2e_captura "$VX_E2E_DIR/sobrescribir.png"
 xdotool key y
 guardado() { ! cmp -s "$VX_E2E_INICIO/notas.vqm" "$VX_E2E_DIR/antes.vqm"; }
-vx_e2e_hasta "$VX_E2E_LIMITE" guardado || vx_e2e_falla "the song was not saved"
+vx_hasta "$VX_E2E_LIMITE" guardado || vx_e2e_falla "the song was not saved"
 termina "first run"
 for lib in vstsynth vstefecto; do
     grep -aq "$lib" "$VX_E2E_INICIO/notas.vqm" || vx_e2e_falla "the saved song names no $lib"

@@ -7,6 +7,7 @@
 # to a limit (VX_E2E_LIMITE seconds, 30), and fails when it does not come.
 #   xvfb_e2e.sh TRACKER RUN_DIR
 set -u
+source "$(dirname "$0")/../../xvfb_lib.sh"
 tracker=$1
 rundir=$2
 
@@ -33,28 +34,14 @@ falla() {
 }
 vivo() { kill -0 "$pidt" 2>/dev/null; }
 
-# Milliseconds on a clock of the shell's own.
-ms() {
-    local t=${EPOCHREALTIME/[.,]/}
-    echo $((t / 1000))
-}
-# Runs COMMAND until it succeeds (0), or until SECONDS passed (1).
-hasta() {  # SECONDS COMMAND...
-    local fin=$(($(ms) + $1 * 1000))
-    shift
-    until "$@"; do
-        [ "$(ms)" -lt "$fin" ] || return 1
-        sleep 0.05
-    done
-}
-# As hasta for the limit, but a condition that does not come fails the test, and so does the
+# As vx_hasta for the limit, but a condition that does not come fails the test, and so does the
 # program's end while waiting.
 espera() {  # WHAT COMMAND...
-    local que=$1 fin=$(($(ms) + limite * 1000))
+    local que=$1 fin=$(($(vx_ms) + limite * 1000))
     shift
     until "$@"; do
         vivo || falla "$que: the program ended"
-        [ "$(ms)" -lt "$fin" ] || falla "$que (waited $limite s)"
+        [ "$(vx_ms)" -lt "$fin" ] || falla "$que (waited $limite s)"
         sleep 0.05
     done
 }
@@ -62,22 +49,13 @@ espera() {  # WHAT COMMAND...
 zona() {  # WxH+X+Y FILE
     import -window root -crop "$1" +repage "$2" 2>/dev/null || falla "screenshot failed"
 }
-# The pixels in which two pictures of one size differ.
-pixeles() {
-    local n
-    n=$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)
-    case "$n" in
-        '' | *[!0-9]*) echo 999999999 ;;
-        *) echo "$n" ;;
-    esac
-}
 distinta() {  # WxH+X+Y REF PIXELS: the rectangle differs from REF in more than PIXELS pixels
     zona "$1" "$trabajo/ahora.ppm"
-    [ "$(pixeles "$2" "$trabajo/ahora.ppm")" -gt "$3" ]
+    [ "$(vx_pixeles "$2" "$trabajo/ahora.ppm")" -gt "$3" ]
 }
 igual() {  # WxH+X+Y REF: the rectangle shows REF
     zona "$1" "$trabajo/ahora.ppm"
-    [ "$(pixeles "$2" "$trabajo/ahora.ppm")" = 0 ]
+    [ "$(vx_pixeles "$2" "$trabajo/ahora.ppm")" = 0 ]
 }
 espera_cambio() {  # WxH+X+Y REF WHAT [PIXELS]
     espera "$3: the screen did not change" distinta "$1" "$2" "${4:-0}"
@@ -86,7 +64,7 @@ espera_cambio() {  # WxH+X+Y REF WHAT [PIXELS]
 quieta() {  # WxH+X+Y FILE
     sleep 0.25
     zona "$1" "$2"
-    [ "$(pixeles "$trabajo/previa.ppm" "$2")" = 0 ] && return 0
+    [ "$(vx_pixeles "$trabajo/previa.ppm" "$2")" = 0 ] && return 0
     cp "$2" "$trabajo/previa.ppm"
     return 1
 }
@@ -112,11 +90,9 @@ perl -e '
 
 # The server picks a free display and writes its number. The default settings run full screen,
 # so the screen is exactly the program's 800 x 600 mode and the screenshot is the whole screen.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$trabajo/display" 2>"$trabajo/xvfb.txt" &
-pidx=$!
-for _ in $(seq 100); do [ -s "$trabajo/display" ] && break; sleep 0.1; done
+vx_xvfb "$trabajo" 800x600
+pidx=$VX_XVFB_PID
 [ -s "$trabajo/display" ] || falla "Xvfb did not start: $(cat "$trabajo/xvfb.txt")"
-export DISPLAY=":$(head -n1 "$trabajo/display")"
 
 # The suite runs with SDL's dummy video driver; this one test wants the real X driver.
 (cd "$trabajo/inicio" && exec env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "$tracker") >"$trabajo/salida.txt" 2>&1 &
@@ -136,7 +112,7 @@ titulado() {
     done
     return 1
 }
-hasta "$limite" titulado || falla "the window's title is '$titulo'"
+vx_hasta "$limite" titulado || falla "the window's title is '$titulo'"
 
 # Everything but the clock and the CPU meter beside it, which change on their own.
 sin_reloj=800x474+0+126
@@ -210,9 +186,9 @@ llegados=0
 for _ in $(seq 20); do
     xdotool mousedown 1 mouseup 1
     if [ "$abierta" = 0 ]; then
-        hasta 10 distinta $patron "$trabajo/cerrada.ppm" 1000 && abierta=1 && llegados=$((llegados + 1))
+        vx_hasta 10 distinta $patron "$trabajo/cerrada.ppm" 1000 && abierta=1 && llegados=$((llegados + 1))
     else
-        hasta 10 igual $patron "$trabajo/cerrada.ppm" && abierta=0 && llegados=$((llegados + 1))
+        vx_hasta 10 igual $patron "$trabajo/cerrada.ppm" && abierta=0 && llegados=$((llegados + 1))
     fi
     vivo || falla "the program ended during the quick clicks"
 done
@@ -290,14 +266,14 @@ xdotool key y
 cortina() {
     import -window root "png:$trabajo/tres.png" 2>/dev/null || return 1
     vivo || falla "the program ended before its closing wipe and pause"
-    distintos=$(pixeles "$trabajo/dos.png" "$trabajo/tres.png")
+    distintos=$(vx_pixeles "$trabajo/dos.png" "$trabajo/tres.png")
     # The wipe covers a fifth of the screen at least, far more than the question's box.
     [ "$distintos" -gt 100000 ]
 }
-hasta "$limite" cortina
+vx_hasta "$limite" cortina
 comprueba_pantalla "$trabajo/tres.png"
 awk -v d="$distintos" 'BEGIN { exit !(d > 100000) }' || falla "the closing wipe did not change the screen ($distintos pixels)"
-hasta "$limite" eval '! vivo' || falla "the program did not end after 'y'"
+vx_hasta "$limite" eval '! vivo' || falla "the program did not end after 'y'"
 wait "$pidt"
 codigo=$?
 pidt=""
