@@ -159,23 +159,21 @@ void CSDLVideo::Flip() {
         return;
     }
     const uint8_t* pixeles = static_cast<const uint8_t*>(screen->pixels);
-    std::vector<SDL_Rect> rects;
+    std::vector<BandaFilas> bandas;
     if (mostrado.size() != tam) {
         // The first present of this mode: all of it.
         mostrado.assign(tam, 0);
-        rects.push_back(SDL_Rect{0, 0, static_cast<Uint16>(screen->w), static_cast<Uint16>(screen->h)});
-        for (int y = 0; y < screen->h; ++y)
+        bandas.push_back({0, screen->h});
+    } else {
+        bandas = BandasCambiadas(pixeles, screen->pitch, mostrado.data(), bytesfila, bytesfila, screen->h, 8);
+    }
+    std::vector<SDL_Rect> rects;
+    for (const BandaFilas& b : bandas) {
+        rects.push_back(
+            SDL_Rect{0, static_cast<Sint16>(b.primera), static_cast<Uint16>(screen->w), static_cast<Uint16>(b.filas)});
+        for (int y = b.primera; y < b.primera + b.filas; ++y)
             std::memcpy(&mostrado[static_cast<size_t>(y) * bytesfila], pixeles + static_cast<ptrdiff_t>(y) * screen->pitch,
                         static_cast<size_t>(bytesfila));
-    } else {
-        for (const BandaFilas& b :
-             BandasCambiadas(pixeles, screen->pitch, mostrado.data(), bytesfila, bytesfila, screen->h, 8)) {
-            rects.push_back(SDL_Rect{0, static_cast<Sint16>(b.primera), static_cast<Uint16>(screen->w),
-                                     static_cast<Uint16>(b.filas)});
-            for (int y = b.primera; y < b.primera + b.filas; ++y)
-                std::memcpy(&mostrado[static_cast<size_t>(y) * bytesfila],
-                            pixeles + static_cast<ptrdiff_t>(y) * screen->pitch, static_cast<size_t>(bytesfila));
-        }
     }
     if (bloquear) SDL_UnlockSurface(screen);
     if (!rects.empty()) SDL_UpdateRects(screen, static_cast<int>(rects.size()), rects.data());
