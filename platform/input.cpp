@@ -12,40 +12,47 @@ void CInput::ResetAllKeys() {
 }
 
 void CInput::SetMouseData(int x, int y, bool izq, bool der) {
-    restaurar = false;
+    mousex = realx = x;
+    mousey = realy = y;
+    botonizq = realizq = izq;
+    botonder = realder = der;
+}
+
+void CInput::AnotaBoton(int x, int y, bool derecho, bool abajo) {
+    if (numcambios >= kMaxCambiosRaton) return;
+    cambios[(primercambio + numcambios) % kMaxCambiosRaton] = CambioBoton{x, y, derecho, abajo};
+    ++numcambios;
+}
+
+void CInput::AplicaCambiosRaton() {
+    bool izq = vistoizq, der = vistoder;
+    int x = realx, y = realy;
+    bool tomado[2] = {false, false};
+    bool alguno = false;
+    while (numcambios > 0) {
+        const CambioBoton& c = cambios[primercambio];
+        bool& estado = c.derecho ? der : izq;
+        if (estado != c.abajo) {
+            // That button changed already at this reading: the rest waits for the next one, in
+            // order, so the other button's later changes wait too.
+            if (tomado[c.derecho]) break;
+            tomado[c.derecho] = true;
+            estado = c.abajo;
+            x = c.x;
+            y = c.y;
+            alguno = true;
+        }
+        primercambio = (primercambio + 1) % kMaxCambiosRaton;
+        --numcambios;
+    }
+    if (!alguno) {
+        // Nothing waited (every change was taken before this reading): the device's state, which
+        // also mends a change it never reported.
+        izq = realizq;
+        der = realder;
+    }
     mousex = x;
     mousey = y;
-    botonizq = izq;
-    botonder = der;
-}
-
-void CInput::AnotaPulsacion(int x, int y, bool izq, bool der) {
-    if (!izq && !der) return;
-    if (!anotadaizq && !anotadader) {
-        anotadax = x;
-        anotaday = y;
-    }
-    anotadaizq = anotadaizq || izq;
-    anotadader = anotadader || der;
-}
-
-void CInput::AplicaPulsacionAnotada() {
-    if (restaurar) {
-        restaurar = false;
-        mousex = realx;
-        mousey = realy;
-        botonizq = realizq;
-        botonder = realder;
-    }
-    if (!anotadaizq && !anotadader) return;
-    restaurar = true;
-    realx = mousex;
-    realy = mousey;
-    realizq = botonizq;
-    realder = botonder;
-    mousex = anotadax;
-    mousey = anotaday;
-    botonizq = botonizq || anotadaizq;
-    botonder = botonder || anotadader;
-    anotadaizq = anotadader = false;
+    botonizq = vistoizq = izq;
+    botonder = vistoder = der;
 }

@@ -38,14 +38,26 @@ public:
     void SetYMouse(int y) { mousey = y; }
     void SetMouseButtonLeft(bool b) { botonizq = b; }
     void SetMouseButtonRight(bool b) { botonder = b; }
+    // The pointer and buttons as the device has them now (the window procedure on every message,
+    // SDL's reading once a frame). Shown at once; the frame's reading shows them again unless
+    // button changes wait in order.
     void SetMouseData(int x, int y, bool izq, bool der);
-    // A press seen between two frames (the window procedure or the event filter notes it, with
-    // where it happened). The next reading of the mouse shows that button down at that place
-    // even when its release came before the frame: a quick click is never lost between frames.
-    void AnotaPulsacion(int x, int y, bool izq, bool der);
-    // The device's GetMouseState calls this after storing the current state: a press noted since
-    // the last reading turns its button on and puts the pointer where it was pressed, once.
-    void AplicaPulsacionAnotada();
+    // A button's change seen between two frames, where it happened (the window procedure and the
+    // event filter note each press and release). Kept in order, so that no click is lost or merged
+    // with another however the frames fall: a press and its release between two frames, or a
+    // release and a new press after a frame that showed the button down.
+    void AnotaBoton(int x, int y, bool derecho, bool abajo);
+    // The device's GetMouseState calls this after storing the current state. Each reading takes at
+    // most one change per button from the changes noted, in order, and shows the buttons as they
+    // leave them, with the pointer where the last one taken happened; with none waiting, it shows
+    // what the device stored last (a held button drags).
+    void AplicaCambiosRaton();
+    // The frames that do not read the mouse (a plug-in editor open, the window minimised) drop
+    // what was noted meanwhile: a click made then must not act later where the pointer once was.
+    void DescartaCambiosRaton() { numcambios = 0; }
+    int DameCambiosRaton() const { return numcambios; }
+
+    static constexpr int kMaxCambiosRaton = 64;
 
     int mousex = 400;
     int mousey = 300;
@@ -55,16 +67,22 @@ public:
     int numteclas = 0;  // queued key events
 
 private:
-    // The first press since the last reading; a second one keeps the first's place.
-    bool anotadaizq = false;
-    bool anotadader = false;
-    int anotadax = 0;
-    int anotaday = 0;
-    // The state the messages last gave, shown again at the reading after a noted press unless
-    // newer data came meanwhile (a device that stores the mouse only when it changes).
-    bool restaurar = false;
-    int realx = 0;
-    int realy = 0;
+    struct CambioBoton {
+        int x, y;
+        bool derecho, abajo;
+    };
+    // A ring of the changes not yet shown; a change beyond its size is dropped (the reading after
+    // the ring empties shows the device's state again, so nothing stays stuck).
+    CambioBoton cambios[kMaxCambiosRaton] = {};
+    int primercambio = 0;
+    int numcambios = 0;
+    // What the last reading showed of the buttons: a noted change that would not change it is
+    // no change (a repeated message).
+    bool vistoizq = false;
+    bool vistoder = false;
+    // What the device stored last.
+    int realx = 400;
+    int realy = 300;
     bool realizq = false;
     bool realder = false;
 };

@@ -32,4 +32,12 @@ public:
     static void MessageBox_(const char* texto);
     static int StriCmp(const char* a, const char* b);
     static void WaitMessage();
+    // The emergency save's once-guard, whatever leads there (a fault, a request to end from
+    // outside, a sound device that failed): true for the first caller only, which from then on
+    // is the thread saving. On Windows a fault on that thread ends the process at once instead
+    // of entering the save again.
+    static bool EmpiezaEmergencia();
+    // The save's outcome: a fault after it, in what is left of the emergency path, says whether
+    // the backup was written.
+    static void EmergenciaGuardada(bool guardado);
 };

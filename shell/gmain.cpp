@@ -40,13 +40,13 @@ CSuperFile* GMain::sfSkin = nullptr;
 char GMain::szDirectorioInicio[GMain::kLargoDirectorio] = {};
 bool GMain::bActived = false;
 bool GMain::bChangeWindowMode = false;
-long volatile GMain::lDoingExitEmergency = -1;
 CExitEmergency GMain::ExitEmergencyObject;
 CFastFont GMain::FontStd, GMain::FontStdBig, GMain::FontSmall, GMain::FontMini, GMain::FontBig, GMain::FontBigger;
 uint32_t GMain::numFrames = 0;
 uint32_t GMain::salirTrasFrames = 0;
 uint32_t GMain::emergenciaTrasFrames = 0;
 void (*GMain::fallaAlGuardar)() = nullptr;
+void (*GMain::fallaTrasGuardar)() = nullptr;
 
 bool desbloquear = false;
 uint32_t numframeactual = 0;
@@ -208,10 +208,13 @@ void GMain::MainLoop() {
         Init();
         return;
     }
-    if (bActived)
+    if (bActived) {
         Loop();
-    else
+    } else {
+        // Minimised: no frame reads the mouse, so what it noted meanwhile is dropped.
+        if (m_pInput) m_pInput->DescartaCambiosRaton();
         System::WaitMessage();
+    }
 }
 
 void GMain::Loop() {
@@ -247,6 +250,9 @@ void GMain::DrawFrame() {
     static bool bPrimera = true;
     if (!m_pEntorno) return;
     if (m_pEditor && m_pEditor->DameEditorPluginAbierto()) {
+        // The mouse is not read while the editor is open: a click on the tracker's window made
+        // then is dropped, not replayed where it was once the editor closes.
+        if (m_pInput) m_pInput->DescartaCambiosRaton();
         if (bPrimera) {
             if (m_pVideo) m_pVideo->MuestraPrimaria();
             m_pEditor->BloqueaEdit(window ? window->GetHWnd() : nullptr);
@@ -316,8 +322,9 @@ void GMain::PideSalida() {
 bool GMain::SalidaPedida() { return m_pEditor && m_pEditor->DameSalir(); }
 
 void GMain::ExitEmergency(int origen) {
-    // Only the first fault saves; a second one, from any thread, returns at once.
-    if (System::InterlockedIncrement(&lDoingExitEmergency) != 0) return;
+    // Only the first caller saves; a second one, from any thread, returns at once. The guard
+    // also marks the caller as the thread saving, so a fault in the save ends the program.
+    if (!System::EmpiezaEmergencia()) return;
 
     System::SetCurrentDir(szDirectorioInicio);
     if (fallaAlGuardar) fallaAlGuardar();
@@ -325,6 +332,8 @@ void GMain::ExitEmergency(int origen) {
     CM3Saver saver;
     // The saver writes a temporary file and renames it, so an older backup survives a failure.
     const bool guardado = cancion && saver.Save(kNombreBackup, cancion) == 0;
+    System::EmergenciaGuardada(guardado);
+    if (fallaTrasGuardar) fallaTrasGuardar();
 
     if (m_pEntorno) m_pEntorno->UnInitEmergency();
     if (origen == 0 && m_pSndPlayer) m_pSndPlayer->SetMixerEngine(false);

@@ -41,7 +41,6 @@ public:
     static char szDirectorioInicio[kLargoDirectorio];
     static bool bActived;
     static bool bChangeWindowMode;
-    static long volatile lDoingExitEmergency;
     static CExitEmergency ExitEmergencyObject;
     static CFastFont FontStd, FontStdBig, FontSmall, FontMini, FontBig, FontBigger;
 
@@ -54,6 +53,9 @@ public:
     // Test hook: called by the emergency save once it has begun, to make the save itself fail
     // (the Windows entry sets it from VX_FALLO_EN_GUARDADO). Null: never.
     static void (*fallaAlGuardar)();
+    // Test hook: called once the backup is written, before the screen is released and the
+    // message shown, to make what follows the save fail (VX_FALLO_TRAS_GUARDADO). Null: never.
+    static void (*fallaTrasGuardar)();
 
     static int Init();
     static void MainLoop();

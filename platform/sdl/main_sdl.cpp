@@ -42,9 +42,11 @@ int FilterEvents(const SDL_Event* event) {
             FuncionExit(nullptr);
             return 0;
         case SDL_MOUSEBUTTONDOWN:
-            if (input)
-                input->AnotaPulsacion(event->button.x, event->button.y, event->button.button == SDL_BUTTON_LEFT,
-                                      event->button.button == SDL_BUTTON_RIGHT);
+        case SDL_MOUSEBUTTONUP:
+            // The middle button and the wheel press nothing the program reads.
+            if (input && (event->button.button == SDL_BUTTON_LEFT || event->button.button == SDL_BUTTON_RIGHT))
+                input->AnotaBoton(event->button.x, event->button.y, event->button.button == SDL_BUTTON_RIGHT,
+                                  event->type == SDL_MOUSEBUTTONDOWN);
             return 1;
         case SDL_KEYDOWN: {
             const unsigned char caracter = static_cast<unsigned char>(event->key.keysym.unicode & 0xFF);
@@ -86,6 +88,13 @@ uint32_t FramesDeEntorno(const char* variable) {
 
 void EmergenciaPorFallo(int origen) { GMain::ExitEmergency(origen); }
 
+void FallaAqui() { raise(SIGSEGV); }
+
+bool Activa(const char* variable) {
+    const char* v = std::getenv(variable);
+    return v && v[0] == '1' && v[1] == '\0';
+}
+
 }  // namespace
 
 int main(int, char**) {
@@ -117,6 +126,10 @@ int main(int, char**) {
 
     const uint32_t falloBucle = FramesDeEntorno("VX_FALLO_TRAS_FRAMES");
     const uint32_t falloMezcla = FramesDeEntorno("VX_FALLO_MEZCLA_TRAS_FRAMES");
+    // VX_FALLO_EN_GUARDADO=1: the emergency save faults as it begins; VX_FALLO_TRAS_GUARDADO=1:
+    // once the backup is written.
+    if (Activa("VX_FALLO_EN_GUARDADO")) GMain::fallaAlGuardar = FallaAqui;
+    if (Activa("VX_FALLO_TRAS_GUARDADO")) GMain::fallaTrasGuardar = FallaAqui;
     CRitmoFrames ritmo;
     while (!GMain::SalidaPedida()) {
         SDL_PumpEvents();

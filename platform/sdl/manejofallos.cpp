@@ -19,10 +19,28 @@ volatile sig_atomic_t finpedido = 0;
 
 void ManejadorFin(int) { finpedido = 1; }
 
+// The thread saving (its pthread_t, never 0 with glibc), 0 before a save begins; and whether it
+// wrote the backup.
+static_assert(sizeof(pthread_t) <= sizeof(unsigned long), "pthread_t fits the mark");
+std::atomic<unsigned long> hilosalvando{0};
+std::atomic<bool> copiaescrita{false};
+
+[[noreturn]] void FinEnSalvado() {
+    static const char kNoEscrita[] = "Internal error, backup.vqm could not be saved\n";
+    static const char kEscrita[] = "Internal error, backup.vqm saved\n";
+    const bool escrita = copiaescrita.load();
+    const ssize_t n = write(STDERR_FILENO, escrita ? kEscrita : kNoEscrita,
+                            escrita ? sizeof kEscrita - 1 : sizeof kNoEscrita - 1);
+    (void)n;
+    _exit(1);
+}
+
 // A stack overflow leaves no room for the handler on the faulting stack.
 alignas(16) char pilaalternativa[64 * 1024];
 
 void Manejador(int) {
+    // The save itself faulted, or what follows it: end now rather than enter it again.
+    if (hilosalvando.load() == static_cast<unsigned long>(pthread_self())) FinEnSalvado();
     const int origen = pthread_equal(pthread_self(), hiloprincipal) ? 0 : 1;
     if (funcionfallo) funcionfallo(origen);
     // Returning would run the faulting instruction again. Reaching here means another thread's
@@ -45,10 +63,9 @@ bool InstalaManejoFallos(FuncFallo alfallar) {
     struct sigaction accion{};
     accion.sa_handler = Manejador;
     sigemptyset(&accion.sa_mask);
-    for (int s : kSenyales) sigaddset(&accion.sa_mask, s);
-    // A second fault inside the save itself is blocked while the handler runs, so the kernel
-    // ends the process instead of looping back into the handler.
-    accion.sa_flags = conpila ? SA_ONSTACK : 0;
+    // A fault inside the save, which runs within the handler, comes back into it (no deferral)
+    // and ends the process there.
+    accion.sa_flags = (conpila ? SA_ONSTACK : 0) | SA_NODEFER;
     bool ok = true;
     for (int s : kSenyales) ok = sigaction(s, &accion, nullptr) == 0 && ok;
     return ok;
@@ -61,6 +78,13 @@ void DesinstalaManejoFallos() {
     for (int s : kSenyales) sigaction(s, &accion, nullptr);
     funcionfallo = nullptr;
 }
+
+bool EmpiezaSalvado() {
+    unsigned long ninguno = 0;
+    return hilosalvando.compare_exchange_strong(ninguno, static_cast<unsigned long>(pthread_self()));
+}
+
+void SalvadoHecho(bool escrita) { copiaescrita.store(escrita); }
 
 bool InstalaFinPorSenyal() {
     struct sigaction accion{};

@@ -8,6 +8,13 @@ using FuncFallo = void (*)(int origen);
 
 // Installs the handler on the calling thread's behalf; true when every signal was taken over.
 bool InstalaManejoFallos(FuncFallo alfallar);
+
+// The emergency save's once-guard (System::EmpiezaEmergencia), for every way into the save: the
+// first caller becomes the thread saving in the same step; false for every later caller. A fault
+// on the thread saving ends the process at once with 1, saying whether the backup was written
+// (SalvadoHecho), instead of entering the save again.
+bool EmpiezaSalvado();
+void SalvadoHecho(bool escrita);
 // Gives the signals back to their default action.
 void DesinstalaManejoFallos();
 

@@ -51,7 +51,7 @@ void CSDLInput::GetMouseState() {
     int x = 0, y = 0;
     const Uint8 botones = SDL_GetMouseState(&x, &y);
     PonEstadoRaton(x, y, botones);
-    AplicaPulsacionAnotada();
+    AplicaCambiosRaton();
 }
 
 void CSDLInput::PonEstadoRaton(int x, int y, uint8_t botones) {

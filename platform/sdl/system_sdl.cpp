@@ -1,5 +1,6 @@
 // System on Linux, over SDL and POSIX.
 #include "platform/system.h"
+#include "platform/sdl/manejofallos.h"
 
 #include <SDL.h>
 #include <dirent.h>
@@ -159,3 +160,7 @@ int System::StriCmp(const char* a, const char* b) {
 }
 
 void System::WaitMessage() {}
+
+bool System::EmpiezaEmergencia() { return EmpiezaSalvado(); }
+
+void System::EmergenciaGuardada(bool guardado) { SalvadoHecho(guardado); }

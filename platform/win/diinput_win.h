@@ -1,5 +1,5 @@
 // The Windows build's input device: the system keyboard through DirectInput 7, buffered,
-// non-exclusive, foreground. The window procedure stores the mouse (SetMouseData, AnotaPulsacion).
+// non-exclusive, foreground. The window procedure stores the mouse (SetMouseData, AnotaBoton).
 #pragma once
 
 #ifndef DIRECTINPUT_VERSION
@@ -37,9 +37,9 @@ public:
     // 0 when the events since the last call are queued; 1 (queue empty) when the device could
     // not be read, after asking for it again.
     int GetKeyboard() override;
-    // The window procedure stores the mouse as its messages come; the frame's reading only adds a
-    // press noted since the last one.
-    void GetMouseState() override { AplicaPulsacionAnotada(); }
+    // The window procedure stores the mouse as its messages come; the frame's reading takes the
+    // button changes noted since the last one.
+    void GetMouseState() override { AplicaCambiosRaton(); }
     void BufferTecladoOjeado() override;
     // Out-of-range key, modifier state or row is ignored.
     void AnyadeBufRepTeclado(int key, int modificadores, int fila, uint32_t ticks) override;

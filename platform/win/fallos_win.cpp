@@ -12,9 +12,12 @@ namespace {
 DWORD g_slot = TLS_OUT_OF_INDEXES;
 std::atomic<FuncFalloWin> g_alfallar{nullptr};
 std::atomic<bool> g_fallopedido{false};
-// The thread running the emergency save, 0 before one starts. A fault there must not enter the
-// save again: its once-guard would return at once and the thread would wait for ever.
+// The thread running the emergency save, 0 before one starts; set by the save's once-guard
+// itself, so the thread marked is always the one saving. A fault there must not enter the save
+// again: its once-guard would return at once and the thread would wait for ever.
 std::atomic<DWORD> g_hilosalvando{0};
+// Whether that save wrote the backup: what a fault after it must say.
+std::atomic<bool> g_copiaescrita{false};
 
 // The stack the filter may still use after an overflow: the save itself runs on a fresh thread,
 // this only has to carry the filter up to creating it.
@@ -32,27 +35,23 @@ struct SalvaDesdeHilo {
     int origen;
 };
 
-// The save itself failed: nothing of the program can be trusted to run any more, so the process
-// ends here, with the line that says the backup was not written (on standard error too, written
-// without the C library: the fault may have left it half-way).
-[[noreturn]] void FinSinCopia() {
-    static const char kTexto[] = "Internal error, backup.vqm could not be saved\n";
-    Log.print(kTexto);
+// A fault on the thread saving: nothing of the program can be trusted to run any more, so the
+// process ends here, with the line that says whether the backup was written (on standard error
+// too, written without the C library: the fault may have left it half-way).
+[[noreturn]] void FinEnSalvado(bool escrita) {
+    static const char kNoEscrita[] = "Internal error, backup.vqm could not be saved\n";
+    static const char kEscrita[] = "Internal error, backup.vqm saved\n";
+    const char* texto = escrita ? kEscrita : kNoEscrita;
+    const DWORD largo = escrita ? sizeof kEscrita - 1 : sizeof kNoEscrita - 1;
+    Log.print(texto);
     DWORD escritos = 0;
     HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-    if (error && error != INVALID_HANDLE_VALUE) WriteFile(error, kTexto, sizeof kTexto - 1, &escritos, nullptr);
+    if (error && error != INVALID_HANDLE_VALUE) WriteFile(error, texto, largo, &escritos, nullptr);
     ExitProcess(1);
-}
-
-// Marks the calling thread as the one saving; false when a save had already begun elsewhere.
-bool EmpiezaASalvar() {
-    DWORD ninguno = 0;
-    return g_hilosalvando.compare_exchange_strong(ninguno, GetCurrentThreadId());
 }
 
 DWORD WINAPI HiloSalvado(void* p) {
     const SalvaDesdeHilo* s = static_cast<const SalvaDesdeHilo*>(p);
-    EmpiezaASalvar();
     s->funcion(s->origen);
     return 0;
 }
@@ -60,27 +59,29 @@ DWORD WINAPI HiloSalvado(void* p) {
 LONG WINAPI Filtro(EXCEPTION_POINTERS* info) {
     if (!info || !info->ExceptionRecord) return EXCEPTION_CONTINUE_SEARCH;
     const DWORD codigo = info->ExceptionRecord->ExceptionCode;
-    // The save faulted (inside the guarded zone it was called from or, after a stack overflow,
-    // on its own thread): end now rather than enter it again.
-    if (CodigoFalloGuardado(codigo) && g_hilosalvando.load() == GetCurrentThreadId()) FinSinCopia();
-    const int origen = DecideFallo(codigo);
+    const int decision = DecideFallo(codigo);
+    // The save faulted, or what follows it (inside the guarded zone it was called from or, after
+    // a stack overflow, on its own thread): end now rather than enter it again.
+    if (decision == kFalloSinCopia || decision == kFalloConCopia) FinEnSalvado(decision == kFalloConCopia);
     FuncFalloWin funcion = g_alfallar.load();
-    if (origen < 0 || !funcion) return EXCEPTION_CONTINUE_SEARCH;
+    if (decision < 0 || !funcion) return EXCEPTION_CONTINUE_SEARCH;
     if (codigo == EXCEPTION_STACK_OVERFLOW) {
         // What is left of this stack cannot carry a save: it runs on a thread of its own, and
         // this one waits (the save ends the process).
         static SalvaDesdeHilo datos;
         datos.funcion = funcion;
-        datos.origen = origen;
+        datos.origen = decision;
         HANDLE h = CreateThread(nullptr, 1024 * 1024, HiloSalvado, &datos, 0, nullptr);
-        if (h) {
-            WaitForSingleObject(h, INFINITE);
-            CloseHandle(h);
+        if (!h) {
+            // No thread to save on: say so, unless another thread's save already runs.
+            if (EmpiezaSalvado()) FinEnSalvado(false);
+            for (;;) Sleep(INFINITE);
         }
-        ExitProcess(1);
+        WaitForSingleObject(h, INFINITE);
+        CloseHandle(h);
+    } else {
+        funcion(decision);
     }
-    EmpiezaASalvar();
-    funcion(origen);
     // The save returns only when another thread's save already runs; it ends the process.
     for (;;) Sleep(INFINITE);
 }
@@ -118,7 +119,23 @@ int OrigenZonaGuardada() {
     return v > 0 ? static_cast<int>(v - 1) : -1;
 }
 
-int DecideFallo(uint32_t codigo) { return CodigoFalloGuardado(codigo) ? OrigenZonaGuardada() : -1; }
+int DecideFallo(uint32_t codigo) {
+    if (!CodigoFalloGuardado(codigo)) return kFalloPasa;
+    if (g_hilosalvando.load() == GetCurrentThreadId()) return g_copiaescrita.load() ? kFalloConCopia : kFalloSinCopia;
+    return OrigenZonaGuardada();
+}
+
+bool EmpiezaSalvado() {
+    DWORD ninguno = 0;
+    return g_hilosalvando.compare_exchange_strong(ninguno, GetCurrentThreadId());
+}
+
+void SalvadoHecho(bool escrita) { g_copiaescrita.store(escrita); }
+
+void OlvidaSalvado() {
+    g_copiaescrita.store(false);
+    g_hilosalvando.store(0);
+}
 
 void InstalaGuardaFallos(FuncFalloWin alfallar) {
     Slot();

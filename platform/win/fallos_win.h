@@ -34,8 +34,22 @@ private:
 // The origin of the guarded zone the calling thread is in, or -1 outside any.
 int OrigenZonaGuardada();
 
-// The filter's decision for an exception code on the calling thread, without acting on it:
-// the origin to save with, or -1 to let the exception pass on.
+// The emergency save's once-guard (System::EmpiezaEmergencia), for every way into the save: the
+// first caller becomes the thread saving in the same step, so the thread that saves is always
+// the one whose fault must end the process. False for every later caller.
+bool EmpiezaSalvado();
+// The save's outcome (System::EmergenciaGuardada): what a later fault on that thread says.
+void SalvadoHecho(bool escrita);
+// Test hook: no save has begun.
+void OlvidaSalvado();
+
+// The filter's decision for an exception code on the calling thread, without acting on it: the
+// origin to save with; kFalloPasa to let the exception pass on; on the thread saving, whatever
+// its zone, kFalloSinCopia before the backup is written and kFalloConCopia after (the process
+// ends at once with 1, saying which).
+constexpr int kFalloPasa = -1;
+constexpr int kFalloSinCopia = -2;
+constexpr int kFalloConCopia = -3;
 int DecideFallo(uint32_t codigo);
 
 // Test hooks: the next mixing pass faults (an access violation), as a broken pass would; the

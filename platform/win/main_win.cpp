@@ -97,9 +97,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int mostrar) {
     const uint32_t falloMezcla = FramesDeEntorno("VX_FALLO_MEZCLA_TRAS_FRAMES");
     const uint32_t falloPila = FramesDeEntorno("VX_PILA_TRAS_FRAMES");
     const uint32_t cambioVentana = FramesDeEntorno("VX_CAMBIO_VENTANA_TRAS_FRAMES");
-    // VX_FALLO_EN_GUARDADO=1: the emergency save faults as it begins.
+    // VX_FALLO_EN_GUARDADO=1: the emergency save faults as it begins; VX_FALLO_TRAS_GUARDADO=1:
+    // once the backup is written.
     if (const char* v = std::getenv("VX_FALLO_EN_GUARDADO"); v && std::strcmp(v, "1") == 0)
         GMain::fallaAlGuardar = ProvocaFallo;
+    if (const char* v = std::getenv("VX_FALLO_TRAS_GUARDADO"); v && std::strcmp(v, "1") == 0)
+        GMain::fallaTrasGuardar = ProvocaFallo;
     MSG msg;
     CRitmoFrames ritmo;
     while (!GMain::SalidaPedida()) {

@@ -4,6 +4,7 @@
 
 #include "platform/system.h"
 #include "platform/win/system_win.h"
+#include "platform/win/fallos_win.h"
 #include "platform/win/sound_win.h"
 
 #include <atomic>
@@ -140,3 +141,7 @@ int System::StriCmp(const char* a, const char* b) {
 }
 
 void System::WaitMessage() { ::WaitMessage(); }
+
+bool System::EmpiezaEmergencia() { return EmpiezaSalvado(); }
+
+void System::EmergenciaGuardada(bool guardado) { SalvadoHecho(guardado); }

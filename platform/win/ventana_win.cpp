@@ -114,9 +114,9 @@ void PintaNegro(HWND ventana) {
     if (CVideo* video = GMain::GetVideo()) video->UpdateBounds();
 }
 
-// The pointer and buttons as the message carries them; a press is also noted, so that a frame
-// that comes only after its release still sees it (the loop takes every waiting message before
-// it draws).
+// The pointer and buttons as the message carries them; a press or release is also noted, in
+// order, so that a frame that comes only after several of them still sees each (the loop takes
+// every waiting message before it draws).
 void Raton(HWND ventana, UINT mensaje, WPARAM wParam, LPARAM lParam) {
     CInput* input = GMain::GetInput();
     if (!input) return;
@@ -127,7 +127,13 @@ void Raton(HWND ventana, UINT mensaje, WPARAM wParam, LPARAM lParam) {
     int sx = 0, sy = 0;
     if (!EscalaRaton(x, y, r.right - r.left, r.bottom - r.top, &sx, &sy)) return;
     input->SetMouseData(sx, sy, (wParam & MK_LBUTTON) != 0, (wParam & MK_RBUTTON) != 0);
-    input->AnotaPulsacion(sx, sy, mensaje == WM_LBUTTONDOWN, mensaje == WM_RBUTTONDOWN);
+    switch (mensaje) {
+        case WM_LBUTTONDOWN: input->AnotaBoton(sx, sy, false, true); break;
+        case WM_LBUTTONUP: input->AnotaBoton(sx, sy, false, false); break;
+        case WM_RBUTTONDOWN: input->AnotaBoton(sx, sy, true, true); break;
+        case WM_RBUTTONUP: input->AnotaBoton(sx, sy, true, false); break;
+        default: break;
+    }
 }
 
 }  // namespace

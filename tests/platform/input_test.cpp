@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/input.h"
 
@@ -17,7 +19,8 @@ public:
         CInput::ResetAllKeys();
     }
     int GetKeyboard() override { return 1; }
-    void GetMouseState() override {}
+    // As the Windows device: the messages stored the mouse; the reading takes the noted changes.
+    void GetMouseState() override { AplicaCambiosRaton(); }
     void BufferTecladoOjeado() override { numteclas = 0; }
     void AnyadeBufRepTeclado(int key, int mod, int fila, uint32_t ticks) override { repeticion[mod][key][fila] = ticks; }
     void BorraBufRepTeclado(int) override {}
@@ -79,54 +82,142 @@ TEST(InputBase, MouseSetters) {
     EXPECT_TRUE(in->GetMouseButtonRight());
 }
 
-// The press noted between frames, as both devices' readings apply it after storing what they
-// read (here the reading changes nothing but the noted press).
-TEST(InputBase, ANotedPressIsSeenOnceWhereItWasMade) {
+namespace {
+
+// One step of what reaches the device between frames, as the window procedure hands it over
+// (each message stores the pointer and buttons, and a press or release is noted), or a frame's
+// reading with what it must show.
+struct Paso {
+    char que;  // 'p' press, 'r' release, 'm' move, 'f' frame
+    int x, y;
+    char boton;  // 'l' or 'r' for a press or release
+    bool izq, der;  // a frame: the buttons it shows
+};
+Paso Pulsa(char boton, int x, int y) { return {'p', x, y, boton, false, false}; }
+Paso Suelta(char boton, int x, int y) { return {'r', x, y, boton, false, false}; }
+Paso Mueve(int x, int y) { return {'m', x, y, 0, false, false}; }
+Paso Frame(bool izq, bool der, int x, int y) { return {'f', x, y, 0, izq, der}; }
+
+// Runs the steps from rest and checks every frame; answers the presses the frames saw begin (a
+// button shown down that the frame before showed up), as the shell counts clicks.
+int Recorre(DispositivoPrueba& in, const std::vector<Paso>& pasos) {
+    in.DescartaCambiosRaton();
+    in.SetMouseData(0, 0, false, false);
+    in.GetMouseState();
+    bool izq = false, der = false, antesizq = false, antesder = false;
+    int pulsaciones = 0, frame = 0;
+    for (const Paso& p : pasos) {
+        switch (p.que) {
+            case 'p':
+            case 'r':
+                (p.boton == 'l' ? izq : der) = p.que == 'p';
+                in.SetMouseData(p.x, p.y, izq, der);
+                in.AnotaBoton(p.x, p.y, p.boton == 'r', p.que == 'p');
+                break;
+            case 'm': in.SetMouseData(p.x, p.y, izq, der); break;
+            default: {
+                SCOPED_TRACE("frame " + std::to_string(++frame));
+                in.GetMouseState();
+                EXPECT_EQ(in.GetMouseButtonLeft(), p.izq);
+                EXPECT_EQ(in.GetMouseButtonRight(), p.der);
+                EXPECT_EQ(in.GetXMouse(), p.x);
+                EXPECT_EQ(in.GetYMouse(), p.y);
+                pulsaciones += (in.GetMouseButtonLeft() && !antesizq) + (in.GetMouseButtonRight() && !antesder);
+                antesizq = in.GetMouseButtonLeft();
+                antesder = in.GetMouseButtonRight();
+            }
+        }
+    }
+    return pulsaciones;
+}
+
+}  // namespace
+
+// Every press and release that reaches the device counts, however the frames fall between them:
+// each frame takes at most one change per button, in order, where it happened.
+TEST(InputBase, EveryClickIsSeenOnceWhateverTheFrameTiming) {
     auto in = std::make_unique<DispositivoPrueba>();
-    struct Caso {
+    const struct Caso {
         const char* que;
-        struct Pulsacion {
-            int x, y;
-            bool izq, der;
-        } pulsaciones[2];
-        int n;
-        bool izq, der;
-        int x, y;
-    };
-    const Caso casos[] = {
-        {"left", {{10, 20, true, false}}, 1, true, false, 10, 20},
-        {"right", {{30, 40, false, true}}, 1, false, true, 30, 40},
-        {"a second press keeps the first's place", {{10, 20, true, false}, {50, 60, false, true}}, 2, true, true, 10, 20},
-        {"no button: nothing noted", {{10, 20, false, false}}, 1, false, false, 700, 500},
+        std::vector<Paso> pasos;
+        int pulsaciones;
+    } casos[] = {
+        {"press and release before one frame: one click over two frames",
+         {Pulsa('l', 10, 20), Suelta('l', 11, 21), Mueve(50, 60), Frame(true, false, 10, 20),
+          Frame(false, false, 11, 21), Frame(false, false, 50, 60)},
+         1},
+        {"two clicks before one frame: two clicks over four frames",
+         {Pulsa('l', 10, 20), Suelta('l', 11, 21), Pulsa('l', 30, 40), Suelta('l', 31, 41),
+          Frame(true, false, 10, 20), Frame(false, false, 11, 21), Frame(true, false, 30, 40),
+          Frame(false, false, 31, 41), Frame(false, false, 31, 41)},
+         2},
+        {"a frame showing the button held, then a release and a new press: the press is seen",
+         {Pulsa('l', 10, 20), Frame(true, false, 10, 20), Suelta('l', 12, 22), Pulsa('l', 14, 24),
+          Frame(false, false, 12, 22), Frame(true, false, 14, 24), Frame(true, false, 14, 24),
+          Suelta('l', 15, 25), Frame(false, false, 15, 25)},
+         2},
+        {"the same with the right button",
+         {Pulsa('r', 10, 20), Frame(false, true, 10, 20), Suelta('r', 12, 22), Pulsa('r', 14, 24),
+          Frame(false, false, 12, 22), Frame(false, true, 14, 24), Suelta('r', 15, 25),
+          Frame(false, false, 15, 25)},
+         2},
+        {"left and right held together: both in one frame",
+         {Pulsa('l', 10, 20), Pulsa('r', 30, 40), Suelta('r', 31, 41), Suelta('l', 11, 21),
+          Frame(true, true, 30, 40), Frame(false, false, 11, 21)},
+         2},
+        {"a left click, then a right click: the right press waits behind the left release",
+         {Pulsa('l', 10, 20), Suelta('l', 11, 21), Pulsa('r', 30, 40), Suelta('r', 31, 41),
+          Frame(true, false, 10, 20), Frame(false, true, 30, 40), Frame(false, false, 31, 41)},
+         2},
+        {"a held drag follows the pointer and ends where it was let go",
+         {Pulsa('l', 10, 20), Mueve(100, 120), Frame(true, false, 10, 20), Mueve(200, 220),
+          Mueve(300, 320), Frame(true, false, 300, 320), Suelta('l', 310, 330), Mueve(400, 420),
+          Frame(false, false, 310, 330), Frame(false, false, 400, 420)},
+         1},
+        {"a press repeated while shown down is no new change",
+         {Pulsa('l', 10, 20), Frame(true, false, 10, 20), Pulsa('l', 30, 40), Frame(true, false, 30, 40)},
+         1},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
-        in->SetMouseData(700, 500, false, false);
-        for (int i = 0; i < c.n; i++) {
-            const auto& p = c.pulsaciones[i];
-            in->AnotaPulsacion(p.x, p.y, p.izq, p.der);
-        }
-        in->AplicaPulsacionAnotada();
-        EXPECT_EQ(in->GetMouseButtonLeft(), c.izq);
-        EXPECT_EQ(in->GetMouseButtonRight(), c.der);
-        EXPECT_EQ(in->GetXMouse(), c.x);
-        EXPECT_EQ(in->GetYMouse(), c.y);
-        // Only once: the next reading shows the state the device last stored, whether it stored
-        // it again (as SDL's reading does) or not (as the window procedure, only on a message).
-        in->AplicaPulsacionAnotada();
-        EXPECT_FALSE(in->GetMouseButtonLeft() || in->GetMouseButtonRight());
-        EXPECT_EQ(in->GetXMouse(), 700);
-        EXPECT_EQ(in->GetYMouse(), 500);
-        in->AnotaPulsacion(1, 1, c.izq, c.der);
-        in->AplicaPulsacionAnotada();
-        in->SetMouseData(3, 4, false, false);
-        in->AplicaPulsacionAnotada();
-        EXPECT_FALSE(in->GetMouseButtonLeft() || in->GetMouseButtonRight());
-        EXPECT_EQ(in->GetXMouse(), 3);
+        EXPECT_EQ(Recorre(*in, c.pasos), c.pulsaciones);
     }
-    // A button still held keeps its state: the noted press adds, never takes away.
-    in->SetMouseData(1, 2, true, true);
-    in->AnotaPulsacion(5, 6, true, false);
-    in->AplicaPulsacionAnotada();
-    EXPECT_TRUE(in->GetMouseButtonLeft() && in->GetMouseButtonRight());
+}
+
+// More changes than the device keeps before a frame: the ones kept are shown in turn, and once
+// they are all shown the frame shows the device's state again, never a button stuck down.
+TEST(InputBase, ChangesBeyondWhatIsKeptLeaveNothingStuck) {
+    auto in = std::make_unique<DispositivoPrueba>();
+    in->SetMouseData(0, 0, false, false);
+    for (int i = 0; i < CInput::kMaxCambiosRaton + 1; i++)
+        in->AnotaBoton(i, i, false, i % 2 == 0);  // the last press is the one dropped
+    EXPECT_EQ(in->DameCambiosRaton(), CInput::kMaxCambiosRaton);
+    int pulsaciones = 0;
+    bool antes = false;
+    for (int i = 0; i < CInput::kMaxCambiosRaton; i++) {
+        in->GetMouseState();
+        pulsaciones += in->GetMouseButtonLeft() && !antes;
+        antes = in->GetMouseButtonLeft();
+    }
+    EXPECT_EQ(pulsaciones, CInput::kMaxCambiosRaton / 2);
+    in->GetMouseState();
+    EXPECT_FALSE(in->GetMouseButtonLeft());
+    EXPECT_EQ(in->GetXMouse(), 0);
+}
+
+// Changes dropped while no frame read the mouse are not shown later.
+TEST(InputBase, DroppedChangesAreNotReplayed) {
+    auto in = std::make_unique<DispositivoPrueba>();
+    in->SetMouseData(0, 0, false, false);
+    in->GetMouseState();
+    in->SetMouseData(10, 20, true, false);
+    in->AnotaBoton(10, 20, false, true);
+    in->SetMouseData(10, 20, false, false);
+    in->AnotaBoton(10, 20, false, false);
+    in->SetMouseData(70, 80, false, false);
+    in->DescartaCambiosRaton();
+    in->GetMouseState();
+    EXPECT_FALSE(in->GetMouseButtonLeft());
+    EXPECT_EQ(in->GetXMouse(), 70);
+    EXPECT_EQ(in->GetYMouse(), 80);
 }

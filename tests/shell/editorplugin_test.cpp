@@ -279,3 +279,34 @@ TEST_F(EditorPlugin, TheMainLoopPaintsTheEditorsWindowEachTurn) {
 }
 
 }  // namespace
+
+// A click on the tracker's window while no frame reads the mouse (the editor open, the window
+// minimised) is dropped: the first frame that reads the mouse again shows where the pointer is
+// now, with no press, not the click made seconds before where the pointer was then.
+TEST_F(EditorPlugin, ClicksMadeWhileTheMouseIsNotReadAreNotReplayed) {
+    EfectoActual(0);
+    Edita(C_Editor::kPluginEfecto);
+    GMain::DrawFrame();
+    input->AnotaBoton(120, 40, false, true);
+    input->AnotaBoton(120, 40, false, false);
+    GMain::DrawFrame();
+    input->AnotaBoton(130, 50, true, true);
+    desbloquear = true;
+    GMain::DrawFrame();
+    ASSERT_FALSE(m_pEditor->DameEditorPluginAbierto());
+    input->raton = {600, 500, false, false};
+    GMain::DrawFrame();
+    EXPECT_FALSE(input->GetMouseButtonLeft() || input->GetMouseButtonRight());
+    EXPECT_EQ(input->GetXMouse(), 600);
+    EXPECT_EQ(input->GetYMouse(), 500);
+
+    // Minimised: the loop waits without drawing, and drops what came meanwhile.
+    const bool activa = GMain::bActived;
+    GMain::bActived = false;
+    input->AnotaBoton(120, 40, false, true);
+    GMain::MainLoop();
+    GMain::bActived = activa;
+    GMain::DrawFrame();
+    EXPECT_FALSE(input->GetMouseButtonLeft());
+    EXPECT_EQ(input->GetXMouse(), 600);
+}

@@ -339,6 +339,32 @@ TEST(GMainEmergencia, FailedSaveSaysSoAndKeepsOldBackup) {
     EXPECT_TRUE(fs::exists(d.ruta + "/backup.vqm/keep"));
 }
 
+// A fault in the emergency save itself, or after it, whichever way the save began (a request, a
+// fault of the main loop, a fault of the mix pass): the program ends at once with 1 and says
+// whether the backup was written, never entering the save again and waiting for ever.
+TEST(GMainEmergencia, AFaultInOrAfterTheSaveEndsTheProgramSayingWhetherItSaved) {
+    for (const char* inicio : {"VX_EMERGENCIA_TRAS_FRAMES=2", "VX_FALLO_TRAS_FRAMES=3", "VX_FALLO_MEZCLA_TRAS_FRAMES=3"}) {
+        for (const bool tras : {false, true}) {
+            const std::string entorno =
+                std::string(inicio) + (tras ? " VX_FALLO_TRAS_GUARDADO=1" : " VX_FALLO_EN_GUARDADO=1");
+            SCOPED_TRACE(entorno);
+            DirectorioInicio d;
+            d.CopiaTodo();
+            Resultado r = d.Ejecuta(entorno);
+            EXPECT_EQ(r.codigo, 1) << r.salida;
+            if (tras) {
+                EXPECT_TRUE(Contiene(r.salida, "Internal error, backup.vqm saved\n")) << r.salida;
+                EXPECT_FALSE(Contiene(r.salida, "could not be saved")) << r.salida;
+                EXPECT_GT(d.Lee("backup.vqm").size(), 0u);
+            } else {
+                EXPECT_TRUE(Contiene(r.salida, "Internal error, backup.vqm could not be saved\n")) << r.salida;
+                EXPECT_FALSE(Contiene(r.salida, "backup.vqm saved\n")) << r.salida;
+                EXPECT_FALSE(fs::exists(d.ruta + "/backup.vqm"));
+            }
+        }
+    }
+}
+
 // The filter's view of the input device: every queued key in order.
 class InputGrabador : public CInput {
 public:
@@ -558,42 +584,45 @@ TEST(FiltroEventosSDL, PressAndReleaseInOneFrameGiveTwoKeyCodes) {
     EXPECT_FALSE(k1.pressed);
 }
 
-// A click whose press and release both fall between two frames (a quick tap) still reaches the
-// frame as one press, where it was pressed, and only once; the release follows at the next
-// reading, with the pointer where SDL has it.
-TEST(FiltroEventosSDL, AQuickClickBetweenFramesIsSeenOnce) {
+// Clicks whose presses and releases all fall between two frames (a quick double click, a busy
+// machine) each reach the frames, where they were made: one change per button and frame, in
+// order; then the pointer where SDL has it.
+TEST(FiltroEventosSDL, QuickClicksBetweenFramesAreEachSeen) {
     CSDLInput dispositivo;
     GMain::m_pInput = &dispositivo;
     dispositivo.GetMouseState();
     EXPECT_FALSE(dispositivo.GetMouseButtonLeft());
     const int xsdl = dispositivo.GetXMouse(), ysdl = dispositivo.GetYMouse();
+    auto evento = [](Uint8 tipo, Uint8 boton, int x, int y) {
+        SDL_Event e{};
+        e.type = tipo;
+        e.button.button = boton;
+        e.button.x = static_cast<Uint16>(x);
+        e.button.y = static_cast<Uint16>(y);
+        return FilterEvents(&e);
+    };
     for (Uint8 boton : {Uint8(SDL_BUTTON_LEFT), Uint8(SDL_BUTTON_RIGHT)}) {
         SCOPED_TRACE(int(boton));
-        SDL_Event e{};
-        e.type = SDL_MOUSEBUTTONDOWN;
-        e.button.button = boton;
-        e.button.x = 123;
-        e.button.y = 456;
-        EXPECT_EQ(FilterEvents(&e), 1);
-        e.type = SDL_MOUSEBUTTONUP;
-        EXPECT_EQ(FilterEvents(&e), 1);
-        dispositivo.GetMouseState();
-        EXPECT_EQ(dispositivo.GetMouseButtonLeft(), boton == SDL_BUTTON_LEFT);
-        EXPECT_EQ(dispositivo.GetMouseButtonRight(), boton == SDL_BUTTON_RIGHT);
-        EXPECT_EQ(dispositivo.GetXMouse(), 123);
-        EXPECT_EQ(dispositivo.GetYMouse(), 456);
-        dispositivo.GetMouseState();
-        EXPECT_FALSE(dispositivo.GetMouseButtonLeft());
-        EXPECT_FALSE(dispositivo.GetMouseButtonRight());
-        EXPECT_EQ(dispositivo.GetXMouse(), xsdl);
-        EXPECT_EQ(dispositivo.GetYMouse(), ysdl);
+        EXPECT_EQ(evento(SDL_MOUSEBUTTONDOWN, boton, 123, 456), 1);
+        EXPECT_EQ(evento(SDL_MOUSEBUTTONUP, boton, 124, 457), 1);
+        EXPECT_EQ(evento(SDL_MOUSEBUTTONDOWN, boton, 200, 300), 1);
+        EXPECT_EQ(evento(SDL_MOUSEBUTTONUP, boton, 201, 301), 1);
+        const struct {
+            bool abajo;
+            int x, y;
+        } frames[] = {{true, 123, 456}, {false, 124, 457}, {true, 200, 300}, {false, 201, 301}, {false, xsdl, ysdl}};
+        for (const auto& f : frames) {
+            dispositivo.GetMouseState();
+            EXPECT_EQ(dispositivo.GetMouseButtonLeft(), f.abajo && boton == SDL_BUTTON_LEFT);
+            EXPECT_EQ(dispositivo.GetMouseButtonRight(), f.abajo && boton == SDL_BUTTON_RIGHT);
+            EXPECT_EQ(dispositivo.GetXMouse(), f.x);
+            EXPECT_EQ(dispositivo.GetYMouse(), f.y);
+        }
     }
     // The middle button and the wheel press nothing the program reads.
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = SDL_BUTTON_MIDDLE;
-    e.button.x = 7;
-    FilterEvents(&e);
+    for (Uint8 boton : {Uint8(SDL_BUTTON_MIDDLE), Uint8(SDL_BUTTON_WHEELUP), Uint8(SDL_BUTTON_WHEELDOWN)})
+        evento(SDL_MOUSEBUTTONDOWN, boton, 7, 8);
+    EXPECT_EQ(dispositivo.DameCambiosRaton(), 0);
     dispositivo.GetMouseState();
     EXPECT_FALSE(dispositivo.GetMouseButtonLeft() || dispositivo.GetMouseButtonRight());
     EXPECT_EQ(dispositivo.GetXMouse(), xsdl);

@@ -2,8 +2,8 @@
 # The Windows tracker under wine, driven through X like a user would: it shows its start-up
 # notice and then the same first frame as the Linux tracker (only the clock and the CPU meter may
 # differ), plays into the disk writer's file, takes keys and mouse clicks (quick ones too: a press
-# and its release between two frames), switches between full screen and a window at run time,
-# asks before leaving on Escape and ends with 0 after 'y'.
+# and its release between two frames, double and triple clicks), switches between full screen and
+# a window at run time, asks before leaving on Escape and ends with 0 after 'y'.
 #   tracker_e2e.sh pantalla|ventana TRACKER_EXE RUN_DIR [TRACKER_SDL SDL_RUN_DIR]
 # "pantalla" runs full screen on an 800 x 600 X screen (the only size wine sets), "ventana" in a
 # window on a larger one. Without a Linux tracker the frame is checked on its own.
@@ -84,6 +84,11 @@ fi
 # press and release come between two of its frames.
 patron="800x352+$wx+$((wy + 248))"
 vx_e2e_clics_rapidos $((wx + 474)) $((wy + 131)) "$patron" 20
+# Clicks in quick succession, each counted once whatever the frames: a release and a new press
+# together, a double and a triple click.
+vx_clics_seguidos $((wx + 474)) $((wy + 131)) "$patron" "$VX_E2E_DIR" "$VX_E2E_LIMITE" ||
+    vx_e2e_falla "clicks in quick succession: $VX_CLICS_FALLO"
+kill -0 "$VX_E2E_PID" 2>/dev/null || vx_e2e_falla "the program ended during the clicks in quick succession"
 
 # Keys and clicks through X (none that starts playing: the scrolling pattern would keep the
 # screen from settling). None of them may stop the program. Out of edit mode none of them shows;

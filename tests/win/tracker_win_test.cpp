@@ -19,6 +19,7 @@
 #include "platform/win/diinput_win.h"
 #include "platform/win/fallos_win.h"
 #include "platform/win/ventana_win.h"
+#include "platform/system.h"
 #include "shell/botones.h"
 #include "shell/editor.h"
 #include "shell/entorno.h"
@@ -156,9 +157,9 @@ LecturaFrame LeeFrame(CDIInput& input, bool& antesizq, bool& antesder) {
     return l;
 }
 
-// The loop takes every waiting message before it draws: a press and its release can both reach
-// the window procedure between two frames, and the click must still be seen, where it was made.
-TEST(Raton, AQuickClickBetweenTwoFramesIsOneClickWhereItWasPressed) {
+// The loop takes every waiting message before it draws: presses and releases can all reach the
+// window procedure between two frames, and every click must still be seen, where it was made.
+TEST(Raton, QuickClicksBetweenTwoFramesAreEachSeenWhereTheyWereMade) {
     auto dispositivo = std::make_unique<CDIInput>();
     CDIInput& input = *dispositivo;
     GMain::m_pInput = &input;
@@ -174,19 +175,38 @@ TEST(Raton, AQuickClickBetweenTwoFramesIsOneClickWhereItWasPressed) {
             bool antesizq = false, antesder = false;
             SendMessageA(v.hwnd, WM_MOUSEMOVE, 0, Punto(100, 100));
             LeeFrame(input, antesizq, antesder);
+            // A double click between two frames.
             SendMessageA(v.hwnd, b.abajo, b.boton, Punto(200, 400));
-            SendMessageA(v.hwnd, b.arriba, 0, Punto(200, 400));
+            SendMessageA(v.hwnd, b.arriba, 0, Punto(202, 402));
+            SendMessageA(v.hwnd, b.abajo, b.boton, Punto(300, 500));
+            SendMessageA(v.hwnd, b.arriba, 0, Punto(302, 502));
             SendMessageA(v.hwnd, WM_MOUSEMOVE, 0, Punto(1000, 1000));
-            const LecturaFrame f1 = LeeFrame(input, antesizq, antesder);
-            EXPECT_EQ(f1.x, 100);
-            EXPECT_EQ(f1.y, 200);
-            EXPECT_EQ(f1.nuevoizq, b.abajo == WM_LBUTTONDOWN);
-            EXPECT_EQ(f1.nuevoder, b.abajo == WM_RBUTTONDOWN);
-            // The release shows at the next frame, with the pointer where it is now: one click.
-            const LecturaFrame f2 = LeeFrame(input, antesizq, antesder);
-            EXPECT_FALSE(f2.izq || f2.der);
-            EXPECT_EQ(f2.x, 500);
-            EXPECT_EQ(f2.y, 500);
+            const struct {
+                bool abajo, nuevo;
+                int x, y;
+            } frames[] = {{true, true, 100, 200}, {false, false, 101, 201}, {true, true, 150, 250},
+                          {false, false, 151, 251}, {false, false, 500, 500}};
+            for (const auto& f : frames) {
+                const LecturaFrame l = LeeFrame(input, antesizq, antesder);
+                EXPECT_EQ(l.izq, f.abajo && b.abajo == WM_LBUTTONDOWN);
+                EXPECT_EQ(l.der, f.abajo && b.abajo == WM_RBUTTONDOWN);
+                EXPECT_EQ(l.nuevoizq || l.nuevoder, f.nuevo);
+                EXPECT_EQ(l.x, f.x);
+                EXPECT_EQ(l.y, f.y);
+            }
+            // Held over a frame, then let go and pressed again before the next: a new press.
+            SendMessageA(v.hwnd, b.abajo, b.boton, Punto(200, 200));
+            EXPECT_TRUE(LeeFrame(input, antesizq, antesder).nuevoizq == (b.abajo == WM_LBUTTONDOWN));
+            SendMessageA(v.hwnd, b.arriba, 0, Punto(202, 202));
+            SendMessageA(v.hwnd, b.abajo, b.boton, Punto(400, 400));
+            const LecturaFrame suelto = LeeFrame(input, antesizq, antesder);
+            EXPECT_FALSE(suelto.izq || suelto.der);
+            EXPECT_EQ(suelto.x, 101);
+            const LecturaFrame otra = LeeFrame(input, antesizq, antesder);
+            EXPECT_TRUE(otra.nuevoizq || otra.nuevoder);
+            EXPECT_EQ(otra.x, 200);
+            SendMessageA(v.hwnd, b.arriba, 0, Punto(400, 400));
+            LeeFrame(input, antesizq, antesder);
             const LecturaFrame f3 = LeeFrame(input, antesizq, antesder);
             EXPECT_FALSE(f3.izq || f3.der || f3.nuevoizq || f3.nuevoder);
         }
@@ -329,6 +349,98 @@ TEST(GuardaFallos, OnlyTheSevenCodesInsideAZoneAreTaken) {
     WaitForSingleObject(h, INFINITE);
     CloseHandle(h);
     EXPECT_EQ(enotro, -1);
+}
+
+namespace {
+// A thread that enters the emergency path from a guarded zone: it asks the save's once-guard,
+// then what the filter would do with a fault of its own, before and (with `guardada`) after the
+// save's outcome is known. With `salida`, it waits for it first, so two enter at once.
+struct EnEmergencia {
+    int origen = 0;
+    HANDLE salida = nullptr;
+    HANDLE decidido = nullptr;  // set by the thread once it has decided
+    HANDLE guardada = nullptr;  // set once the winner may note the backup written
+    bool gana = false;
+    int antes = 99, despues = 99;
+};
+DWORD WINAPI EntraEnEmergencia(void* p) {
+    auto* e = static_cast<EnEmergencia*>(p);
+    ZonaGuardada zona(e->origen);
+    if (e->salida) WaitForSingleObject(e->salida, INFINITE);
+    e->gana = System::EmpiezaEmergencia();
+    e->antes = DecideFallo(0xC0000005u);
+    if (e->decidido) SetEvent(e->decidido);
+    if (e->guardada) {
+        WaitForSingleObject(e->guardada, INFINITE);
+        if (e->gana) System::EmergenciaGuardada(true);
+        e->despues = DecideFallo(0xC0000005u);
+    }
+    return 0;
+}
+void Corre(EnEmergencia* e) {
+    HANDLE h = CreateThread(nullptr, 0, EntraEnEmergencia, e, 0, nullptr);
+    ASSERT_NE(h, nullptr);
+    WaitForSingleObject(h, INFINITE);
+    CloseHandle(h);
+}
+}  // namespace
+
+// The frame's thread and the mixing thread enter the emergency path together: the one the
+// once-guard lets through is, in the same step, the one marked as saving, so a fault in its save
+// ends the program (saying whether the backup was written) whichever thread it is; the other's
+// fault goes to the save, which returns at once, and it waits for that save.
+TEST(GuardaFallos, TheThreadThatSavesIsTheOneItsFaultEnds) {
+    // In turn: the frame first, then the mix pass first.
+    for (int primero : {0, 1}) {
+        SCOPED_TRACE(primero);
+        OlvidaSalvado();
+        EnEmergencia a, b;
+        a.origen = primero;
+        b.origen = 1 - primero;
+        a.guardada = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+        Corre(&a);
+        Corre(&b);
+        CloseHandle(a.guardada);
+        EXPECT_TRUE(a.gana);
+        EXPECT_FALSE(b.gana);
+        EXPECT_EQ(a.antes, kFalloSinCopia);
+        EXPECT_EQ(a.despues, kFalloConCopia);
+        EXPECT_EQ(b.antes, b.origen);
+    }
+    // At once, many times over: whoever wins, the winner's fault ends the program and the
+    // other's goes to the save, which returns at once.
+    for (int vuelta = 0; vuelta < 200; ++vuelta) {
+        OlvidaSalvado();
+        HANDLE salida = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        HANDLE guardada = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        EnEmergencia frame, mezcla;
+        frame.origen = 0;
+        mezcla.origen = 1;
+        HANDLE decididos[2];
+        std::vector<HANDLE> h;
+        int i = 0;
+        for (EnEmergencia* e : {&frame, &mezcla}) {
+            e->salida = salida;
+            e->guardada = guardada;
+            e->decidido = decididos[i++] = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+            h.push_back(CreateThread(nullptr, 0, EntraEnEmergencia, e, 0, nullptr));
+        }
+        SetEvent(salida);
+        // Both have decided before either notes the backup written.
+        WaitForMultipleObjects(2, decididos, TRUE, INFINITE);
+        SetEvent(guardada);
+        for (HANDLE x : h) {
+            WaitForSingleObject(x, INFINITE);
+            CloseHandle(x);
+        }
+        for (HANDLE x : {salida, guardada, decididos[0], decididos[1]}) CloseHandle(x);
+        ASSERT_NE(frame.gana, mezcla.gana) << "round " << vuelta;
+        for (const EnEmergencia* e : {&frame, &mezcla}) {
+            ASSERT_EQ(e->antes, e->gana ? kFalloSinCopia : e->origen) << "round " << vuelta;
+            ASSERT_EQ(e->despues, e->gana ? kFalloConCopia : e->origen) << "round " << vuelta;
+        }
+    }
+    OlvidaSalvado();
 }
 
 TEST(Teclado, WithoutADeviceTheKeyboardIsDeadNotBroken) {

@@ -217,6 +217,7 @@ std::string FakePlatform::directorio = "/fake";
 std::vector<FakeFile> FakePlatform::ficheros;
 std::vector<std::string> FakePlatform::mensajes;
 int FakePlatform::esperas = 0;
+int FakePlatform::emergencias = 0;
 std::vector<int> FakePlatform::driversPedidos;
 bool FakePlatform::resultadoInitDriver = true;
 C_DriverSnd* (*FakePlatform::fabricaDriver)(int) = nullptr;
@@ -232,6 +233,7 @@ void FakePlatform::Reset() {
     resultadoInitDriver = true;
     fabricaDriver = nullptr;
     esperas = 0;
+    emergencias = 0;
     System::FindClose();
 }
 
@@ -301,6 +303,10 @@ int System::StriCmp(const char* a, const char* b) {
 }
 
 void System::WaitMessage() { ++FakePlatform::esperas; }
+
+bool System::EmpiezaEmergencia() { return FakePlatform::emergencias++ == 0; }
+
+void System::EmergenciaGuardada(bool) {}
 
 // ---------------------------------------------------------------------------------------------
 // Factories

@@ -266,4 +266,5 @@ struct FakePlatform {
     // runs on the fake clock and timer).
     static C_DriverSnd* (*fabricaDriver)(int kind);
     static int esperas;                        // WaitMessage calls
+    static int emergencias;                    // EmpiezaEmergencia calls; the first answers true
 };

@@ -294,6 +294,7 @@ int CFakeInput::GetKeyboard() {
 void CFakeInput::GetMouseState() {
     ++lecturasRaton;
     SetMouseData(raton.x, raton.y, raton.izquierdo, raton.derecho);
+    AplicaCambiosRaton();
 }
 
 void CFakeInput::BufferTecladoOjeado() {

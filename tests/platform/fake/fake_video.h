@@ -18,7 +18,8 @@
 // `blits`, so a test can ask what was drawn where without reading pixels.
 //
 // CFakeInput is a CInput whose mouse the test sets in `raton` (GetMouseState copies it into the
-// device's mouse fields, as a real device reads the hardware when polled) and whose key queue
+// device's mouse fields, as a real device reads the hardware when polled, then takes the button
+// changes a test noted with AnotaBoton, as both real devices do) and whose key queue
 // the test fills with AddKey or Pulsa.
 //
 // CreateVideoDevice and CreateInputDevice answer new fakes (reach them with Ultimo()).

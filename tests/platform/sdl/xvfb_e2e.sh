@@ -1,10 +1,11 @@
 #!/bin/bash
 # The real tracker under a virtual X server, driven through X like a user would: it must open
 # its 800 x 600 window, show its frame, take quick clicks (a press and its release between two
-# frames), load a 4-channel module from the disk page and show its pattern rows each inside its
-# band, take keys and mouse clicks without falling over, ask before leaving on Escape, and end
-# cleanly when the question is answered with 'y'. Each step waits for what the program shows, up
-# to a limit (VX_E2E_LIMITE seconds, 30), and fails when it does not come.
+# frames; each click of a double or triple click), load a 4-channel module from the disk page and
+# show its pattern rows each inside its band, take keys and mouse clicks without falling over, ask
+# before leaving on Escape, and end cleanly when the question is answered with 'y'. Each step
+# waits for what the program shows, up to a limit (VX_E2E_LIMITE seconds, 30), and fails when it
+# does not come.
 #   xvfb_e2e.sh TRACKER RUN_DIR
 set -u
 source "$(dirname "$0")/../../xvfb_lib.sh"
@@ -194,6 +195,10 @@ for _ in $(seq 20); do
 done
 echo "quick clicks: $llegados of 20 reached the program"
 [ "$llegados" = 20 ] || falla "only $llegados of 20 quick clicks opened or closed the instrument editor"
+# Clicks in quick succession, each counted once whatever the frames: a release and a new press
+# together, a double and a triple click.
+vx_clics_seguidos 474 131 $patron "$trabajo" "$limite" || falla "clicks in quick succession: $VX_CLICS_FALLO"
+vivo || falla "the program ended during the clicks in quick succession"
 
 # The 4-channel module from the disk page: "Disc op" in the right-hand menu (the page's "Load"
 # and "Exit" buttons show), then its row under the two folder rows ("..", "Skins"): the pattern's
