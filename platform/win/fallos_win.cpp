@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "platform/log.h"
+#include "platform/win/system_win.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ struct SalvaDesdeHilo {
     DWORD escritos = 0;
     HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
     if (error && error != INVALID_HANDLE_VALUE) WriteFile(error, texto, largo, &escritos, nullptr);
-    ExitProcess(1);
+    TerminaProceso(1);
 }
 
 DWORD WINAPI HiloSalvado(void* p) {

@@ -2,7 +2,9 @@
 // message loop that takes every waiting message and draws a frame when one is due.
 #include <windows.h>
 #include <mmsystem.h>
+#include <process.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -40,6 +42,14 @@ uint32_t FramesDeEntorno(const char* variable) {
 }
 
 void EmergenciaPorFallo(int origen) { GMain::ExitEmergency(origen); }
+
+// The end of the program, whatever its code: the C library's own end (static destructors, its
+// streams flushed), then the process ends itself (TerminaProceso: under wine, returning from
+// WinMain would end through ExitProcess, which can leave the process waiting until wine kills it).
+[[noreturn]] void Termina(unsigned codigo) {
+    _cexit();
+    TerminaProceso(codigo);
+}
 
 // The program's own plug-in folder, then the configured effect and synth folders.
 void PonCarpetas() {
@@ -89,7 +99,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int mostrar) {
         GMain::End();
         delete GMain::window;
         GMain::window = nullptr;
-        return 1;
+        Termina(1);
     }
     PonCarpetas();
 
@@ -106,12 +116,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int mostrar) {
     MSG msg;
     CRitmoFrames ritmo;
     while (!GMain::SalidaPedida()) {
-        // The emergency save of the mixing thread is done and asks for the end. DirectDraw is let
-        // go first: under wine, a process that ends while wined3d's threads still work on its
-        // screen is now and then killed instead (exit status 137 in place of 1).
+        // The emergency save of the mixing thread is done and asks for the end. The screen is let
+        // go first (a full-screen mode gives the display back).
         if (SalidaPedidaDesdeOtroHilo()) {
             if (CVideo* video = GMain::GetVideo()) video->Uninit();
-            ExitProcess(1);
+            std::fflush(nullptr);
+            TerminaProceso(1);
         }
         if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
@@ -138,5 +148,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int mostrar) {
     GMain::End();
     delete GMain::window;
     GMain::window = nullptr;
-    return 0;
+    Termina(0);
 }

@@ -47,20 +47,27 @@ void MarcaHiloPrincipal() { g_hiloPrincipal.store(GetCurrentThreadId()); }
 
 bool SalidaPedidaDesdeOtroHilo() { return g_salidaPedida.load(); }
 
+void TerminaProceso(unsigned codigo) {
+    TerminateProcess(GetCurrentProcess(), codigo);
+    ExitProcess(codigo);  // only if the system refused to end the process on itself
+}
+
 // From the mixing thread too, while the main loop may still run: no static destructors.
 void System::exit(int) {
     // The waveOut driver's destructor will not run: give the device its volume back here.
     RestauraVolumenesWaveOut();
-    // Wine ends a process from another thread by stopping the main thread, and kills the whole
-    // process (exit status 137, not 1) when that takes it more than a second: the main thread
-    // ends the process itself when it can.
+    // The main thread ends the process itself when it can, after letting the screen go (see
+    // main_win.cpp); another thread only asks it to, and ends the process after a while if the
+    // main thread cannot (it may be waiting for something the ending thread holds).
     const DWORD principal = g_hiloPrincipal.load();
     if (principal != 0 && principal != GetCurrentThreadId()) {
         g_salidaPedida.store(true);
         PostThreadMessageA(principal, WM_NULL, 0, 0);
         for (int ms = 0; ms < kEsperaSalidaMs; ms += 10) ::Sleep(10);
+        TerminaProceso(1);
     }
-    ExitProcess(1);
+    std::fflush(nullptr);
+    TerminaProceso(1);
 }
 
 void System::SetCurrentDir(const char* path) {

@@ -146,3 +146,36 @@ TEST(SystemWin, SmallServices) {
 TEST(SystemWin, ExitEndsTheProcessWithCodeOne) {
     EXPECT_EXIT(System::exit(0), ::testing::ExitedWithCode(1), "");
 }
+
+// Ending the program waits for none of its other threads, whatever they hold: here one is held
+// inside the system's loader (a library whose start never returns), and the process still ends
+// at once with its code. Under wine an end that waits for such a thread (one of wine's own,
+// stopped while it held the loader's lock) is killed by wine half a second later instead, with
+// exit status 137.
+TEST(SystemWin, TheProcessEndsWithItsCodeWhateverItsOtherThreadsHold) {
+    char exe[MAX_PATH] = {};
+    const DWORD n = GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string ayudante(exe, n);
+    ayudante = ayudante.substr(0, ayudante.find_last_of("\\/") + 1) + "salidaprueba.exe";
+    const struct {
+        const char* como;
+        DWORD codigo;
+    } casos[] = {{"sistema", 1}, {"7", 7}, {"0", 0}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.como);
+        std::string orden = "\"" + ayudante + "\" " + c.como;
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        ASSERT_TRUE(CreateProcessA(nullptr, orden.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+            << ayudante;
+        const DWORD espera = WaitForSingleObject(pi.hProcess, 20000);
+        if (espera != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
+        DWORD codigo = 12345;
+        GetExitCodeProcess(pi.hProcess, &codigo);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        ASSERT_EQ(espera, WAIT_OBJECT_0) << "the end waited for the thread held in the loader";
+        EXPECT_EQ(codigo, c.codigo);
+    }
+}

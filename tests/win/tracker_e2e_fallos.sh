@@ -2,8 +2,8 @@
 # The Windows tracker's start-up failures and faults under wine: each start-up failure ends with
 # its message and exit code 1; a fault in the frame or in a mixing pass saves "backup.vqm" equal
 # to a plain save of the same song, shows its message and ends with 1; so does a stack overflow
-# in the frame, whose save runs on a thread of its own; a save that itself faults ends with 1 at
-# once, saying the backup was not written; a fault after the save ends with 1, saying it was.
+# in the frame, whose save runs on a thread of its own; a fault in the save ends with 1 at once,
+# saying the backup was not written; a fault after the save ends with 1 at once, saying it was.
 #   tracker_e2e_fallos.sh TRACKER_EXE RUN_DIR [TRACKER_SDL SDL_RUN_DIR]
 set -u
 source "$(dirname "$0")/tracker_e2e_lib.sh"
@@ -61,39 +61,39 @@ for fallo in VX_FALLO_TRAS_FRAMES=5 VX_FALLO_MEZCLA_TRAS_FRAMES=5 VX_PILA_TRAS_F
     echo "ok: $fallo"
 done
 
-# A save that faults itself ends the program at once with 1 and says the backup was not written
-# (on standard error: no message box is shown from a broken save), whether it runs for a fault of
+# A fault inside the save, or once the backup is written (releasing the screen, the message),
+# ends the program at once with 1, saying on standard error (no message box is shown from a broken
+# emergency path) whether the backup was written; whatever began the save: a request, a fault of
 # the frame, of the mixing pass or, after a stack overflow, on a thread of its own.
-for fallo in VX_FALLO_TRAS_FRAMES=5 VX_FALLO_MEZCLA_TRAS_FRAMES=5 VX_PILA_TRAS_FRAMES=5; do
-    caso="$fallo with a save that faults"
+while read -r fallo gancho; do
+    caso="$fallo with $gancho"
     de_nuevo true
     antes=$(wc -l <"$VX_E2E_DIR/salida.txt")
-    vx_e2e_arranca "$fallo" VX_FALLO_EN_GUARDADO=1
+    vx_e2e_arranca "$fallo" "$gancho"
     vx_e2e_espera_fin 20
     [ "$VX_E2E_CODIGO" = 1 ] || vx_e2e_falla "$caso: exit code $VX_E2E_CODIGO"
-    tail -n +$((antes + 1)) "$VX_E2E_DIR/salida.txt" | tr -d '\r' |
-        grep -qxF "Internal error, backup.vqm could not be saved" || vx_e2e_falla "$caso: nothing says so"
-    ! vx_e2e_dialogos | grep -q "backup.vqm saved" || vx_e2e_falla "$caso: a message says the backup was saved"
-    [ ! -e "$VX_E2E_INICIO/backup.vqm" ] || vx_e2e_falla "$caso: a backup.vqm was written"
+    if [ "$gancho" = VX_FALLO_EN_GUARDADO=1 ]; then
+        dice="Internal error, backup.vqm could not be saved" calla="backup.vqm saved"
+        [ ! -e "$VX_E2E_INICIO/backup.vqm" ] || vx_e2e_falla "$caso: a backup.vqm was written"
+    else
+        dice="Internal error, backup.vqm saved" calla="could not be saved"
+        cmp -s "$VX_E2E_INICIO/backup.vqm" "$VX_E2E_DIR/referencia.vqm" ||
+            vx_e2e_falla "$caso: backup.vqm differs from a plain save"
+    fi
+    tail -n +$((antes + 1)) "$VX_E2E_DIR/salida.txt" | tr -d '\r' | grep -qxF "$dice" ||
+        vx_e2e_falla "$caso: nothing says '$dice'"
+    ! vx_e2e_dialogos | grep -q "$calla" || vx_e2e_falla "$caso: a message says '$calla'"
     echo "ok: $caso"
-done
-
-# A fault once the backup is written (releasing the screen, the message) ends the program with 1
-# at once too, saying the backup was saved: it was, the same as a plain save.
-for fallo in VX_EMERGENCIA_TRAS_FRAMES=5 VX_FALLO_TRAS_FRAMES=5 VX_FALLO_MEZCLA_TRAS_FRAMES=5 VX_PILA_TRAS_FRAMES=5; do
-    caso="$fallo with a fault after the save"
-    de_nuevo true
-    antes=$(wc -l <"$VX_E2E_DIR/salida.txt")
-    vx_e2e_arranca "$fallo" VX_FALLO_TRAS_GUARDADO=1
-    vx_e2e_espera_fin 20
-    [ "$VX_E2E_CODIGO" = 1 ] || vx_e2e_falla "$caso: exit code $VX_E2E_CODIGO"
-    tail -n +$((antes + 1)) "$VX_E2E_DIR/salida.txt" | tr -d '\r' |
-        grep -qxF "Internal error, backup.vqm saved" || vx_e2e_falla "$caso: nothing says the backup was saved"
-    ! vx_e2e_dialogos | grep -q "could not be saved" || vx_e2e_falla "$caso: a message says it was not saved"
-    cmp -s "$VX_E2E_INICIO/backup.vqm" "$VX_E2E_DIR/referencia.vqm" ||
-        vx_e2e_falla "$caso: backup.vqm differs from a plain save"
-    echo "ok: $caso"
-done
+done <<'CASOS'
+VX_EMERGENCIA_TRAS_FRAMES=5 VX_FALLO_EN_GUARDADO=1
+VX_FALLO_TRAS_FRAMES=5 VX_FALLO_EN_GUARDADO=1
+VX_FALLO_MEZCLA_TRAS_FRAMES=5 VX_FALLO_EN_GUARDADO=1
+VX_PILA_TRAS_FRAMES=5 VX_FALLO_EN_GUARDADO=1
+VX_EMERGENCIA_TRAS_FRAMES=5 VX_FALLO_TRAS_GUARDADO=1
+VX_FALLO_TRAS_FRAMES=5 VX_FALLO_TRAS_GUARDADO=1
+VX_FALLO_MEZCLA_TRAS_FRAMES=5 VX_FALLO_TRAS_GUARDADO=1
+VX_PILA_TRAS_FRAMES=5 VX_FALLO_TRAS_GUARDADO=1
+CASOS
 
 # The Linux tracker saves the same song into the same bytes.
 if [ -n "$sdl" ]; then
