@@ -25,6 +25,10 @@ void CInput::AnotaBoton(int x, int y, bool derecho, bool abajo) {
 }
 
 void CInput::AplicaCambiosRaton() {
+    if (descartar) {
+        descartar = false;
+        numcambios = 0;
+    }
     bool izq = vistoizq, der = vistoder;
     int x = realx, y = realy;
     bool tomado[2] = {false, false};

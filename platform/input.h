@@ -52,9 +52,13 @@ public:
     // leave them, with the pointer where the last one taken happened; with none waiting, it shows
     // what the device stored last (a held button drags).
     void AplicaCambiosRaton();
-    // The frames that do not read the mouse (a plug-in editor open, the window minimised) drop
-    // what was noted meanwhile: a click made then must not act later where the pointer once was.
-    void DescartaCambiosRaton() { numcambios = 0; }
+    // The frames that do not read the mouse (a plug-in editor open, the window minimised) call
+    // this: what was noted until reading resumes is dropped then, not shown (a click made then
+    // must not act later where the pointer once was).
+    void DescartaCambiosRaton() {
+        numcambios = 0;
+        descartar = true;
+    }
     int DameCambiosRaton() const { return numcambios; }
 
     static constexpr int kMaxCambiosRaton = 64;
@@ -76,6 +80,7 @@ private:
     CambioBoton cambios[kMaxCambiosRaton] = {};
     int primercambio = 0;
     int numcambios = 0;
+    bool descartar = false;  // the next reading drops what waits
     // What the last reading showed of the buttons: a noted change that would not change it is
     // no change (a repeated message).
     bool vistoizq = false;

@@ -205,19 +205,28 @@ TEST(InputBase, ChangesBeyondWhatIsKeptLeaveNothingStuck) {
     EXPECT_EQ(in->GetXMouse(), 0);
 }
 
-// Changes dropped while no frame read the mouse are not shown later.
-TEST(InputBase, DroppedChangesAreNotReplayed) {
+// Changes noted while no frame read the mouse, up to the reading that resumes, are not shown; the
+// ones after it are.
+TEST(InputBase, ChangesNotedWhileTheMouseIsNotReadAreDropped) {
     auto in = std::make_unique<DispositivoPrueba>();
     in->SetMouseData(0, 0, false, false);
     in->GetMouseState();
-    in->SetMouseData(10, 20, true, false);
-    in->AnotaBoton(10, 20, false, true);
-    in->SetMouseData(10, 20, false, false);
-    in->AnotaBoton(10, 20, false, false);
+    auto clic = [&](int x, int y) {
+        in->SetMouseData(x, y, true, false);
+        in->AnotaBoton(x, y, false, true);
+        in->SetMouseData(x, y, false, false);
+        in->AnotaBoton(x, y, false, false);
+    };
+    clic(10, 20);
+    in->DescartaCambiosRaton();  // a frame that does not read the mouse
+    clic(30, 40);
     in->SetMouseData(70, 80, false, false);
-    in->DescartaCambiosRaton();
-    in->GetMouseState();
+    in->GetMouseState();  // reading resumes
     EXPECT_FALSE(in->GetMouseButtonLeft());
     EXPECT_EQ(in->GetXMouse(), 70);
     EXPECT_EQ(in->GetYMouse(), 80);
+    clic(50, 60);
+    in->GetMouseState();
+    EXPECT_TRUE(in->GetMouseButtonLeft());
+    EXPECT_EQ(in->GetXMouse(), 50);
 }

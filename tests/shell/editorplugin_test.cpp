@@ -294,6 +294,7 @@ TEST_F(EditorPlugin, ClicksMadeWhileTheMouseIsNotReadAreNotReplayed) {
     desbloquear = true;
     GMain::DrawFrame();
     ASSERT_FALSE(m_pEditor->DameEditorPluginAbierto());
+    input->AnotaBoton(140, 60, false, true);  // before any frame reads the mouse again
     input->raton = {600, 500, false, false};
     GMain::DrawFrame();
     EXPECT_FALSE(input->GetMouseButtonLeft() || input->GetMouseButtonRight());
