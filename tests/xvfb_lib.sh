@@ -52,18 +52,18 @@ vx_xvfb() {  # DIR SIZE
 #  - a double click 15 ms apart, then after a pause one click: three clicks, the page open;
 #  - a triple click 15 ms apart: the page open.
 # The program takes the changes in order, so the page shows its last state once the last click is
-# taken: each wait is for that state, kept for a second, up to SECONDS.
+# taken: each wait is for that state, kept for half a second (thirty frames), up to SECONDS.
 vx_clics_seguidos() {  # X Y WxH+X+Y DIR SECONDS
     local x=$1 y=$2 zona=$3 dir=$4 limite=$5 cerrada=$4/seguidos_cerrada.ppm
     _vx_zona() { import -window root -crop "$zona" +repage "$1" 2>/dev/null; }
     _vx_abierta() { _vx_zona "$dir/seguidos_ahora.ppm" && [ "$(vx_pixeles "$cerrada" "$dir/seguidos_ahora.ppm")" -gt 1000 ]; }
     _vx_cerrada() { _vx_zona "$dir/seguidos_ahora.ppm" && [ "$(vx_pixeles "$cerrada" "$dir/seguidos_ahora.ppm")" = 0 ]; }
-    # The state now and at each quarter of the next second.
+    # The state now and at each quarter of the next half second.
     _vx_se_queda() {
         local i
-        for i in 1 2 3 4 5; do
+        for i in 1 2 3; do
             "$1" || return 1
-            [ "$i" = 5 ] || sleep 0.25
+            [ "$i" = 3 ] || sleep 0.25
         done
     }
     _vx_espera() {  # abierta|cerrada WHAT
