@@ -24,6 +24,12 @@ void CInput::AnotaBoton(int x, int y, bool derecho, bool abajo) {
     ++numcambios;
 }
 
+void CInput::SueltaBotones() {
+    if (realizq) AnotaBoton(realx, realy, false, false);
+    if (realder) AnotaBoton(realx, realy, true, false);
+    SetMouseData(realx, realy, false, false);
+}
+
 void CInput::AplicaCambiosRaton() {
     if (descartar) {
         descartar = false;
@@ -37,9 +43,11 @@ void CInput::AplicaCambiosRaton() {
         const CambioBoton& c = cambios[primercambio];
         bool& estado = c.derecho ? der : izq;
         if (estado != c.abajo) {
-            // That button changed already at this reading: the rest waits for the next one, in
-            // order, so the other button's later changes wait too.
+            // That button changed already at this reading, or the other one did somewhere else
+            // (the pointer is shown at one place a reading, and a release must act where it
+            // was made): the rest waits for the next reading, in order.
             if (tomado[c.derecho]) break;
+            if (alguno && (c.x != x || c.y != y)) break;
             tomado[c.derecho] = true;
             estado = c.abajo;
             x = c.x;

@@ -48,10 +48,14 @@ public:
     // release and a new press after a frame that showed the button down.
     void AnotaBoton(int x, int y, bool derecho, bool abajo);
     // The device's GetMouseState calls this after storing the current state. Each reading takes at
-    // most one change per button from the changes noted, in order, and shows the buttons as they
-    // leave them, with the pointer where the last one taken happened; with none waiting, it shows
-    // what the device stored last (a held button drags).
+    // most one change per button from the changes noted, in order, and both buttons' changes only
+    // when they happened at one position; it shows the buttons as they leave them, with the
+    // pointer where the changes taken happened. With none waiting it shows what the device stored
+    // last: a held button drags, and a release the ring dropped or the window never saw ends.
     void AplicaCambiosRaton();
+    // The window lost the mouse while buttons were held (their releases go elsewhere): each one
+    // held ends, noted where the pointer was last seen.
+    void SueltaBotones();
     // The frames that do not read the mouse (a plug-in editor open, the window minimised) call
     // this: what was noted until reading resumes is dropped then, not shown (a click made then
     // must not act later where the pointer once was).

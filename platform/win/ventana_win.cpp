@@ -136,6 +136,23 @@ void Raton(HWND ventana, UINT mensaje, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// A held button keeps the mouse for the window, so that its release reaches the program wherever
+// it is made (in a window, outside it): a control held down would otherwise go on acting until
+// the pointer came back. The mouse is given back once no button is held.
+void CapturaRaton(HWND ventana, UINT mensaje, WPARAM wParam) {
+    switch (mensaje) {
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+            if (GetCapture() != ventana) SetCapture(ventana);
+            break;
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+            if (!(wParam & (MK_LBUTTON | MK_RBUTTON)) && GetCapture() == ventana) ReleaseCapture();
+            break;
+        default: break;
+    }
+}
+
 }  // namespace
 
 LRESULT CALLBACK WndProc(HWND ventana, UINT mensaje, WPARAM wParam, LPARAM lParam) {
@@ -179,12 +196,23 @@ LRESULT CALLBACK WndProc(HWND ventana, UINT mensaje, WPARAM wParam, LPARAM lPara
         case WM_RBUTTONDOWN:
             if (botones.Editando() && m_pEntorno) m_pEntorno->PonFinEdicionTexto(true);
             Raton(ventana, mensaje, wParam, lParam);
+            CapturaRaton(ventana, mensaje, wParam);
             return 1;
-        case WM_MOUSEMOVE:
         case WM_LBUTTONUP:
         case WM_RBUTTONUP:
             Raton(ventana, mensaje, wParam, lParam);
+            CapturaRaton(ventana, mensaje, wParam);
             return 1;
+        case WM_MOUSEMOVE:
+            Raton(ventana, mensaje, wParam, lParam);
+            return 1;
+        case WM_CAPTURECHANGED:
+            // Another window took the mouse (a message box, a switch to another program): the
+            // releases will not come here, so the buttons held end where the pointer was.
+            if (reinterpret_cast<HWND>(lParam) != ventana) {
+                if (CInput* input = GMain::GetInput()) input->SueltaBotones();
+            }
+            return 0;
         default:
             break;
     }

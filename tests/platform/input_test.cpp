@@ -88,7 +88,7 @@ namespace {
 // (each message stores the pointer and buttons, and a press or release is noted), or a frame's
 // reading with what it must show.
 struct Paso {
-    char que;  // 'p' press, 'r' release, 'm' move, 'f' frame
+    char que;  // 'p' press, 'r' release, 'm' move, 'd' the device's state alone, 'f' frame
     int x, y;
     char boton;  // 'l' or 'r' for a press or release
     bool izq, der;  // a frame: the buttons it shows
@@ -97,6 +97,9 @@ Paso Pulsa(char boton, int x, int y) { return {'p', x, y, boton, false, false}; 
 Paso Suelta(char boton, int x, int y) { return {'r', x, y, boton, false, false}; }
 Paso Mueve(int x, int y) { return {'m', x, y, 0, false, false}; }
 Paso Frame(bool izq, bool der, int x, int y) { return {'f', x, y, 0, izq, der}; }
+// The device stores a state that no noted change led to: the window saw no release (made outside
+// it, the pointer not captured), or the release was dropped with the ring full.
+Paso Dispositivo(bool izq, bool der, int x, int y) { return {'d', x, y, 0, izq, der}; }
 
 // Runs the steps from rest and checks every frame; answers the presses the frames saw begin (a
 // button shown down that the frame before showed up), as the shell counts clicks.
@@ -115,6 +118,11 @@ int Recorre(DispositivoPrueba& in, const std::vector<Paso>& pasos) {
                 in.AnotaBoton(p.x, p.y, p.boton == 'r', p.que == 'p');
                 break;
             case 'm': in.SetMouseData(p.x, p.y, izq, der); break;
+            case 'd':
+                izq = p.izq;
+                der = p.der;
+                in.SetMouseData(p.x, p.y, izq, der);
+                break;
             default: {
                 SCOPED_TRACE("frame " + std::to_string(++frame));
                 in.GetMouseState();
@@ -134,7 +142,8 @@ int Recorre(DispositivoPrueba& in, const std::vector<Paso>& pasos) {
 }  // namespace
 
 // Every press and release that reaches the device counts, however the frames fall between them:
-// each frame takes at most one change per button, in order, where it happened.
+// each frame takes at most one change per button, in order, where it happened; both buttons'
+// changes only when they happened at one place.
 TEST(InputBase, EveryClickIsSeenOnceWhateverTheFrameTiming) {
     auto in = std::make_unique<DispositivoPrueba>();
     const struct Caso {
@@ -161,13 +170,28 @@ TEST(InputBase, EveryClickIsSeenOnceWhateverTheFrameTiming) {
           Frame(false, false, 12, 22), Frame(false, true, 14, 24), Suelta('r', 15, 25),
           Frame(false, false, 15, 25)},
          2},
-        {"left and right held together: both in one frame",
-         {Pulsa('l', 10, 20), Pulsa('r', 30, 40), Suelta('r', 31, 41), Suelta('l', 11, 21),
-          Frame(true, true, 30, 40), Frame(false, false, 11, 21)},
+        {"left and right held together, pressed and released at one place: both in one frame",
+         {Pulsa('l', 10, 20), Pulsa('r', 10, 20), Suelta('r', 10, 20), Suelta('l', 10, 20),
+          Frame(true, true, 10, 20), Frame(false, false, 10, 20), Frame(false, false, 10, 20)},
          2},
-        {"a left click, then a right click: the right press waits behind the left release",
+        {"left and right held together, pressed and released at different places: a frame each",
+         {Pulsa('l', 10, 20), Pulsa('r', 30, 40), Suelta('r', 31, 41), Suelta('l', 11, 21),
+          Frame(true, false, 10, 20), Frame(true, true, 30, 40), Frame(true, false, 31, 41),
+          Frame(false, false, 11, 21)},
+         2},
+        {"a left click, then a right click elsewhere: the left release is shown where it was made",
          {Pulsa('l', 10, 20), Suelta('l', 11, 21), Pulsa('r', 30, 40), Suelta('r', 31, 41),
-          Frame(true, false, 10, 20), Frame(false, true, 30, 40), Frame(false, false, 31, 41)},
+          Frame(true, false, 10, 20), Frame(false, false, 11, 21), Frame(false, true, 30, 40),
+          Frame(false, false, 31, 41)},
+         2},
+        {"a frame showing the left button held, then its release and a right press elsewhere",
+         {Pulsa('l', 400, 300), Frame(true, false, 400, 300), Suelta('l', 400, 300), Mueve(10, 10),
+          Pulsa('r', 10, 10), Frame(false, false, 400, 300), Frame(false, true, 10, 10), Suelta('r', 10, 10),
+          Frame(false, false, 10, 10)},
+         2},
+        {"a left release and a right press at one place: one frame",
+         {Pulsa('l', 10, 20), Frame(true, false, 10, 20), Suelta('l', 30, 40), Pulsa('r', 30, 40),
+          Frame(false, true, 30, 40), Suelta('r', 30, 40), Frame(false, false, 30, 40)},
          2},
         {"a held drag follows the pointer and ends where it was let go",
          {Pulsa('l', 10, 20), Mueve(100, 120), Frame(true, false, 10, 20), Mueve(200, 220),
@@ -177,6 +201,38 @@ TEST(InputBase, EveryClickIsSeenOnceWhateverTheFrameTiming) {
         {"a press repeated while shown down is no new change",
          {Pulsa('l', 10, 20), Frame(true, false, 10, 20), Pulsa('l', 30, 40), Frame(true, false, 30, 40)},
          1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        EXPECT_EQ(Recorre(*in, c.pasos), c.pulsaciones);
+    }
+}
+
+// With nothing waiting, a reading shows the device's own state: a button shown down whose release
+// never came as a change (the window did not see it, or the ring had no room for it) ends there.
+TEST(InputBase, WithNothingWaitingTheDevicesStateEndsAButtonLeftDown) {
+    auto in = std::make_unique<DispositivoPrueba>();
+    std::vector<Paso> lleno = {Pulsa('l', 1, 1), Frame(true, false, 1, 1)};
+    // A release, then presses and releases in turn, one more than the ring keeps: the last
+    // change, a release, is dropped, and the last one kept is a press.
+    for (int i = 0; i <= CInput::kMaxCambiosRaton; i++)
+        lleno.push_back(i % 2 == 0 ? Suelta('l', 100 + i, 100) : Pulsa('l', 100 + i, 100));
+    for (int i = 0; i < CInput::kMaxCambiosRaton; i++) lleno.push_back(Frame(i % 2 != 0, false, 100 + i, 100));
+    lleno.push_back(Frame(false, false, 100 + CInput::kMaxCambiosRaton, 100));
+    const struct Caso {
+        const char* que;
+        std::vector<Paso> pasos;
+        int pulsaciones;
+    } casos[] = {
+        {"a release made outside the window: the pointer comes back with the button up",
+         {Pulsa('l', 10, 20), Frame(true, false, 10, 20), Dispositivo(false, false, 0, 599),
+          Frame(false, false, 0, 599), Frame(false, false, 0, 599)},
+         1},
+        {"the right button, released outside the window while the left stays held",
+         {Pulsa('l', 10, 20), Pulsa('r', 10, 20), Frame(true, true, 10, 20), Dispositivo(true, false, 799, 5),
+          Frame(true, false, 799, 5)},
+         2},
+        {"a release dropped with the ring full", lleno, 1 + CInput::kMaxCambiosRaton / 2},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);

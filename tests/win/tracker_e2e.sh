@@ -2,8 +2,9 @@
 # The Windows tracker under wine, driven through X like a user would: it shows its start-up
 # notice and then the same first frame as the Linux tracker (only the clock and the CPU meter may
 # differ), plays into the disk writer's file, takes keys and mouse clicks (quick ones too: a press
-# and its release between two frames, double and triple clicks), switches between full screen and
-# a window at run time, asks before leaving on Escape and ends with 0 after 'y'.
+# and its release between two frames, double and triple clicks, a click and a right press
+# elsewhere), sees a release made outside its window, switches between full screen and a window
+# at run time, asks before leaving on Escape and ends with 0 after 'y'.
 #   tracker_e2e.sh pantalla|ventana TRACKER_EXE RUN_DIR [TRACKER_SDL SDL_RUN_DIR]
 # "pantalla" runs full screen on an 800 x 600 X screen (the only size wine sets), "ventana" in a
 # window on a larger one. Without a Linux tracker the frame is checked on its own.
@@ -85,8 +86,10 @@ fi
 patron="800x352+$wx+$((wy + 248))"
 vx_e2e_clics_rapidos $((wx + 474)) $((wy + 131)) "$patron" 20
 # Clicks in quick succession, each counted once whatever the frames: a release and a new press
-# together, a double and a triple click.
-vx_clics_seguidos $((wx + 474)) $((wy + 131)) "$patron" "$VX_E2E_DIR" "$VX_E2E_LIMITE" ||
+# together, a double and a triple click, a click and a right press elsewhere (in the empty
+# pattern area). "Instr. Ed" shows a pressed look while held.
+vx_clics_seguidos $((wx + 474)) $((wy + 131)) "88x16+$((wx + 431))+$((wy + 124))" "$patron" $((wx + 400)) \
+    $((wy + 300)) "$VX_E2E_DIR" "$VX_E2E_LIMITE" "$VX_E2E_PID" ||
     vx_e2e_falla "clicks in quick succession: $VX_CLICS_FALLO"
 kill -0 "$VX_E2E_PID" 2>/dev/null || vx_e2e_falla "the program ended during the clicks in quick succession"
 
@@ -136,6 +139,29 @@ vx_e2e_espera_frame "$VX_E2E_DIR/vuelta.png"
 read -r vx vy < <(origen "$VX_E2E_VENTANA")
 [ "$vx $vy" = "$wx $wy" ] || vx_e2e_falla "switching back put the frame at $vx,$vy instead of $wx,$wy"
 kill -0 "$VX_E2E_PID" 2>/dev/null || vx_e2e_falla "the program ended switching modes"
+
+# In a window, a button held down and released outside the window: BPM's "+" (it goes on raising
+# the tempo while held) is pressed until it shows its pressed look and the tempo rises, the pointer
+# leaves the window and the button is let go out there. The program must see the release at once:
+# the button shows its plain look again and the tempo stands still.
+if [ "$modo" = ventana ]; then
+    mas="17x17+$((vx + 194))+$((vy + 49))"
+    tempo="30x12+$((vx + 156))+$((vy + 52))"
+    vx_e2e_zona "$mas" "$VX_E2E_DIR/mas_suelto.ppm"
+    vx_e2e_zona "$tempo" "$VX_E2E_DIR/tempo_antes.ppm"
+    xdotool mousemove $((vx + 200)) $((vy + 55)) mousedown 1
+    vx_e2e_espera_cambio "$mas" "$VX_E2E_DIR/mas_suelto.ppm" "BPM's \"+\" held: no pressed look"
+    vx_e2e_espera_cambio "$tempo" "$VX_E2E_DIR/tempo_antes.ppm" "BPM's \"+\" held: the tempo did not rise"
+    xdotool mousemove 1000 740 sleep 0.1 mouseup 1
+    vx_e2e_espera_igual "$mas" "$VX_E2E_DIR/mas_suelto.ppm" "BPM's \"+\" released outside the window: it stays pressed"
+    vx_e2e_zona "$tempo" "$VX_E2E_DIR/tempo_suelto.ppm"
+    sleep 1
+    vx_e2e_igual "$tempo" "$VX_E2E_DIR/tempo_suelto.ppm" ||
+        vx_e2e_falla "BPM's \"+\" released outside the window: the tempo still rises"
+    kill -0 "$VX_E2E_PID" 2>/dev/null || vx_e2e_falla "the program ended after the release outside its window"
+    # Without a window manager the keys go to the window under the pointer.
+    xdotool mousemove $((vx + 400)) $((vy + 300))
+fi
 
 # Escape opens the exit question, 'n' closes it; Escape and 'y' end the program with 0.
 vx_e2e_pregunta_salida "$vx" "$vy"

@@ -44,7 +44,8 @@ VX_E2E_CODIGO=""
 VX_E2E_LIMITE=${VX_E2E_LIMITE:-30}
 
 vx_e2e_limpia() {
-    [ -n "$VX_E2E_PID" ] && kill "$VX_E2E_PID" 2>/dev/null
+    # Continued too, in case the run ended while the program was frozen (vx_entre_frames).
+    [ -n "$VX_E2E_PID" ] && kill "$VX_E2E_PID" 2>/dev/null && kill -CONT "$VX_E2E_PID" 2>/dev/null
     [ -n "$VX_E2E_XVFB" ] && kill "$VX_E2E_XVFB" 2>/dev/null
     wait 2>/dev/null
     [ -n "${VX_E2E_DIR:-}" ] && [ -z "${VX_E2E_CONSERVA:-}" ] && rm -rf "$VX_E2E_DIR"
@@ -165,7 +166,7 @@ vx_e2e_espera_frame() {
         cp "$foto" "$previa"
     done
     VX_E2E_CONSERVA=1
-    vx_e2e_falla "the screen never settled (last two pictures in $VX_E2E_DIR)"
+    vx_e2e_falla "the screen never settled, it kept changing in $(vx_cambio "$VX_E2E_DIR/da.png" "$VX_E2E_DIR/db.png") (last two pictures in $VX_E2E_DIR)"
 }
 
 # A move, then a press and its release a few tens of milliseconds apart. The program takes the
@@ -175,7 +176,8 @@ vx_e2e_pulsa() {
 }
 
 # As vx_hasta for VX_E2E_LIMITE seconds, but a condition that does not come fails the test,
-# and so does the program's end while waiting. The pictures are kept for a look.
+# and so does the program's end while waiting. The pictures are kept for a look; a wait for a
+# settled screen says where it kept changing.
 vx_e2e_espera() {  # WHAT COMMAND...
     local que=$1 fin=$(($(vx_ms) + VX_E2E_LIMITE * 1000))
     shift
@@ -185,7 +187,9 @@ vx_e2e_espera() {  # WHAT COMMAND...
         fi
         if [ "$(vx_ms)" -ge "$fin" ]; then
             VX_E2E_CONSERVA=1
-            vx_e2e_falla "$que (waited $VX_E2E_LIMITE s; pictures in $VX_E2E_DIR)"
+            local donde=""
+            [ -s "$VX_E2E_DIR/cambio.txt" ] && donde="; it kept changing in $(cat "$VX_E2E_DIR/cambio.txt")"
+            vx_e2e_falla "$que (waited $VX_E2E_LIMITE s$donde; pictures in $VX_E2E_DIR)"
         fi
         sleep 0.05
     done
@@ -218,11 +222,14 @@ vx_e2e_espera_igual() {  # WxH+X+Y REF WHAT
 vx_e2e_espera_quieta() {  # WxH+X+Y FILE WHAT
     vx_e2e_zona "$1" "$VX_E2E_DIR/previa_zona.ppm"
     vx_e2e_espera "$3: the screen did not settle" vx_e2e_quieta "$1" "$2"
+    rm -f "$VX_E2E_DIR/cambio.txt"
 }
 vx_e2e_quieta() {  # WxH+X+Y FILE
     sleep 0.25
     vx_e2e_zona "$1" "$2"
     [ "$(vx_pixeles "$VX_E2E_DIR/previa_zona.ppm" "$2")" = 0 ] && return 0
+    local xy=${1#*+}
+    vx_cambio "$VX_E2E_DIR/previa_zona.ppm" "$2" "${xy%%+*}" "${1##*+}" >"$VX_E2E_DIR/cambio.txt"
     cp "$2" "$VX_E2E_DIR/previa_zona.ppm"
     return 1
 }

@@ -232,6 +232,50 @@ TEST(Raton, QuickClicksBetweenTwoFramesAreEachSeenWhereTheyWereMade) {
     GMain::m_pInput = nullptr;
 }
 
+// A held button keeps the mouse for the window, so that its release comes back from outside it;
+// when another window takes the mouse instead, the buttons held end where the pointer was.
+TEST(Raton, AHeldButtonKeepsTheMouseUntilEveryButtonIsLetGo) {
+    auto dispositivo = std::make_unique<CDIInput>();
+    CDIInput& input = *dispositivo;
+    GMain::m_pInput = &input;
+    {
+        VentanaPrueba v(800, 600);
+        ASSERT_NE(v.hwnd, nullptr);
+        bool antesizq = false, antesder = false;
+        SendMessageA(v.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Punto(100, 100));
+        EXPECT_EQ(GetCapture(), v.hwnd);
+        SendMessageA(v.hwnd, WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, Punto(100, 100));
+        SendMessageA(v.hwnd, WM_LBUTTONUP, MK_RBUTTON, Punto(-40, 700));
+        EXPECT_EQ(GetCapture(), v.hwnd) << "the right button is still held";
+        SendMessageA(v.hwnd, WM_RBUTTONUP, 0, Punto(-40, 700));
+        EXPECT_EQ(GetCapture(), nullptr);
+        LeeFrame(input, antesizq, antesder);
+        const LecturaFrame fuera = LeeFrame(input, antesizq, antesder);
+        EXPECT_FALSE(fuera.izq || fuera.der);
+        EXPECT_EQ(fuera.x, 0);
+        EXPECT_EQ(fuera.y, 599);
+
+        // Held over a frame, then the mouse taken by another window of the program.
+        SendMessageA(v.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Punto(300, 200));
+        EXPECT_TRUE(LeeFrame(input, antesizq, antesder).nuevoizq);
+        HWND otra = CreateWindowExA(0, "STATIC", "otra", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                                    GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(otra, nullptr);
+        SetCapture(otra);
+        const LecturaFrame perdido = LeeFrame(input, antesizq, antesder);
+        EXPECT_FALSE(perdido.izq);
+        EXPECT_EQ(perdido.x, 300);
+        EXPECT_EQ(perdido.y, 200);
+        ReleaseCapture();
+        SendMessageA(v.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Punto(310, 210));
+        EXPECT_TRUE(LeeFrame(input, antesizq, antesder).nuevoizq) << "the next press is a new one";
+        SendMessageA(v.hwnd, WM_LBUTTONUP, 0, Punto(310, 210));
+        EXPECT_EQ(GetCapture(), nullptr);
+        DestroyWindow(otra);
+    }
+    GMain::m_pInput = nullptr;
+}
+
 TEST(Ventana, CharactersEditTheTextField) {
     char texto[64] = "abc";
     botones.EmpiezaEdicion(texto);

@@ -17,11 +17,12 @@ for herramienta in Xvfb xdotool import convert identify compare; do
 done
 
 limite=${VX_E2E_LIMITE:-30}
-trabajo=$(mktemp -d /tmp/vx_xvfb_XXXXXX)
+# Short: the start folder under it is shown on the disk page (see below).
+trabajo=$(mktemp -d /tmp/vxe_XXXXXX)
 pidx=""
 pidt=""
 limpia() {
-    [ -n "$pidt" ] && kill "$pidt" 2>/dev/null
+    [ -n "$pidt" ] && kill "$pidt" 2>/dev/null && kill -CONT "$pidt" 2>/dev/null
     [ -n "$pidx" ] && kill "$pidx" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$trabajo"
@@ -42,7 +43,7 @@ espera() {  # WHAT COMMAND...
     shift
     until "$@"; do
         vivo || falla "$que: the program ended"
-        [ "$(vx_ms)" -lt "$fin" ] || falla "$que (waited $limite s)"
+        [ "$(vx_ms)" -lt "$fin" ] || falla "$que (waited $limite s)$(donde_cambia)"
         sleep 0.05
     done
 }
@@ -62,19 +63,28 @@ espera_cambio() {  # WxH+X+Y REF WHAT [PIXELS]
     espera "$3: the screen did not change" distinta "$1" "$2" "${4:-0}"
 }
 # The rectangle the same twice a quarter of a second apart; its last picture is left in FILE.
+# Where the last two differed goes to $trabajo/cambio.txt, for the failure's message.
 quieta() {  # WxH+X+Y FILE
     sleep 0.25
     zona "$1" "$2"
     [ "$(vx_pixeles "$trabajo/previa.ppm" "$2")" = 0 ] && return 0
+    local xy=${1#*+}
+    vx_cambio "$trabajo/previa.ppm" "$2" "${xy%%+*}" "${1##*+}" >"$trabajo/cambio.txt"
     cp "$2" "$trabajo/previa.ppm"
     return 1
 }
 espera_quieta() {  # WxH+X+Y FILE WHAT
     zona "$1" "$trabajo/previa.ppm"
     espera "$3: the screen did not settle" quieta "$1" "$2"
+    rm -f "$trabajo/cambio.txt"
+}
+donde_cambia() {
+    [ -s "$trabajo/cambio.txt" ] && echo "; it kept changing in $(cat "$trabajo/cambio.txt")"
 }
 
-# A start directory of its own, as the program would be installed.
+# A start directory of its own, as the program would be installed. The disk page shows the
+# current folder in a line of 24 characters, and scrolls a longer path back and forth for as long
+# as the page shows: this path ("/tmp/vxe_XXXXXX/inicio") stands still, so the screen can settle.
 mkdir -p "$trabajo/inicio"
 cp -r "$rundir"/. "$trabajo/inicio/"
 
@@ -196,8 +206,11 @@ done
 echo "quick clicks: $llegados of 20 reached the program"
 [ "$llegados" = 20 ] || falla "only $llegados of 20 quick clicks opened or closed the instrument editor"
 # Clicks in quick succession, each counted once whatever the frames: a release and a new press
-# together, a double and a triple click.
-vx_clics_seguidos 474 131 $patron "$trabajo" "$limite" || falla "clicks in quick succession: $VX_CLICS_FALLO"
+# together, a double and a triple click, a click and a right press elsewhere.
+# "Instr. Ed" shows a pressed look while held; the right button's press elsewhere goes to the
+# empty pattern area.
+vx_clics_seguidos 474 131 88x16+431+124 $patron 400 300 "$trabajo" "$limite" "$pidt" ||
+    falla "clicks in quick succession: $VX_CLICS_FALLO"
 vivo || falla "the program ended during the clicks in quick succession"
 
 # The 4-channel module from the disk page: "Disc op" in the right-hand menu (the page's "Load"
