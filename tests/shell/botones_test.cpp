@@ -221,6 +221,32 @@ TEST_F(Botones, EditingNeverStartsWithoutABuffer) {
     EXPECT_EQ(b->DameNumBotones(), 1u);
 }
 
+// A release far from its press starts no editing: only a click released on the field does, as
+// every control acts on a release inside it.
+TEST_F(Botones, AnEditableFieldStartsEditingOnlyOnAReleaseOverIt) {
+    char campo[C_Botones::kMaxEditado + 1] = "four.mod";
+    const struct {
+        const char* que;
+        int xp, yp, xs, ys;  // the press, then the release
+        bool editando;
+    } casos[] = {
+        {"pressed on it, released far away", 50, 15, 400, 300, false},
+        {"pressed far away, released on it", 400, 300, 50, 15, false},
+        {"pressed on it, released on it elsewhere", 20, 12, 90, 18, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        botones.Init();
+        botones.Clear();
+        botones.EditableText(10, 10, 100, 20, campo, 0xFFFFFF, nullptr);
+        botones.Pulsa(c.xp, c.yp, true, false, true, false, 0);
+        botones.Pulsa(c.xs, c.ys, false, false, true, false, 0);
+        botones.Pulsa(c.xs, c.ys, false, false, false, false, 0);
+        EXPECT_EQ(botones.Editando(), c.editando);
+    }
+    botones.Init();
+}
+
 TEST_F(Botones, AnEditableFieldStartsEditingItsBufferWhenClicked) {
     char campo[C_Botones::kMaxEditado + 1] = "Pista";
     botones.Init();
