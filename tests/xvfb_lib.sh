@@ -7,9 +7,9 @@
 #   vx_xvfb DIR SIZE              an X server of SIZE (WxH) at 24 bits on a free display, its
 #                                 number in DIR/display and its messages in DIR/xvfb.txt; sets
 #                                 VX_XVFB_PID and exports DISPLAY; 1 when it did not start
-#   vx_cambio A B [X Y]           where two pictures of one size differ: the rectangle WxH+X+Y
-#                                 around every differing pixel, moved by X,Y (the place of the
-#                                 pictures on the screen); "nowhere" when they are the same
+#   vx_cambio A B [WxH+X+Y]       where two pictures of one size differ: the rectangle WxH+X+Y
+#                                 around every differing pixel, on the screen when the pictures
+#                                 are of the rectangle given; "nowhere" when they are the same
 #   vx_entre_frames PID COMMAND...  runs COMMAND (events sent through X) with the program PID
 #                                 frozen, so that all of them reach it between two of its frames
 #   vx_clics_seguidos X Y BUTTON PAGE OX OY DIR SECONDS PID  clicks in quick succession on a button
@@ -48,17 +48,15 @@ vx_xvfb() {  # DIR SIZE
     export DISPLAY=":$(head -n1 "$1/display")"
 }
 
-vx_cambio() {  # A B [X Y]
-    local r
+vx_cambio() {  # A B [WxH+X+Y]
+    local r lugar=${3:-0x0+0+0} resto
+    lugar=${lugar#*+}
     r=$(convert "$1" "$2" -compose difference -composite -threshold 0 -format '%@' info: 2>/dev/null)
     case "$r" in
         '' | 0x0+*) echo nowhere ;;
         *)
-            local w=${r%%x*} resto=${r#*x}
-            local h=${resto%%+*} x y
-            x=$(echo "$r" | cut -d+ -f2)
-            y=$(echo "$r" | cut -d+ -f3)
-            echo "${w}x${h}+$((x + ${3:-0}))+$((y + ${4:-0}))"
+            resto=${r#*+}
+            echo "${r%%+*}+$((${resto%%+*} + ${lugar%%+*}))+$((${resto#*+} + ${lugar#*+}))"
             ;;
     esac
 }
@@ -106,8 +104,7 @@ vx_clics_seguidos() {  # X Y BUTTON PAGE OX OY DIR SECONDS PID
     }
     _vx_espera() {  # abierta|cerrada WHAT
         vx_hasta "$limite" _vx_se_queda "_vx_$1" && return 0
-        local zx=${zona#*+}
-        VX_CLICS_FALLO="$2: the page did not stay $( [ "$1" = abierta ] && echo open || echo closed) (where it differs from the closed page: $(vx_cambio "$cerrada" "$dir/seguidos_ahora.ppm" "${zx%%+*}" "${zona##*+}"))"
+        VX_CLICS_FALLO="$2: the page did not stay $( [ "$1" = abierta ] && echo open || echo closed) (where it differs from the closed page: $(vx_cambio "$cerrada" "$dir/seguidos_ahora.ppm" "$zona"))"
         return 1
     }
     # A press the program has shown: the button's pressed look.
@@ -125,12 +122,12 @@ vx_clics_seguidos() {  # X Y BUTTON PAGE OX OY DIR SECONDS PID
     _vx_espera abierta "held, then released and pressed again at once" || { xdotool mouseup 1; return 1; }
     xdotool mouseup 1
     _vx_espera cerrada "held, released and pressed again at once, held, released" || return 1
-    vx_entre_frames "$pid" xdotool click --repeat 2 --delay 15 1
+    vx_entre_frames "$pid" xdotool click 1 sleep 0.015 click 1
     xdotool sleep 0.3 click 1
     _vx_espera abierta "a double click, then a click" || return 1
     xdotool click 1
     _vx_espera cerrada "one click" || return 1
-    vx_entre_frames "$pid" xdotool click --repeat 3 --delay 15 1
+    vx_entre_frames "$pid" xdotool click 1 sleep 0.015 click 1 sleep 0.015 click 1
     _vx_espera abierta "a triple click" || return 1
     xdotool click 1
     _vx_espera cerrada "one click after the triple click" || return 1

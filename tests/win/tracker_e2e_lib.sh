@@ -228,8 +228,7 @@ vx_e2e_quieta() {  # WxH+X+Y FILE
     sleep 0.25
     vx_e2e_zona "$1" "$2"
     [ "$(vx_pixeles "$VX_E2E_DIR/previa_zona.ppm" "$2")" = 0 ] && return 0
-    local xy=${1#*+}
-    vx_cambio "$VX_E2E_DIR/previa_zona.ppm" "$2" "${xy%%+*}" "${1##*+}" >"$VX_E2E_DIR/cambio.txt"
+    vx_cambio "$VX_E2E_DIR/previa_zona.ppm" "$2" "$1" >"$VX_E2E_DIR/cambio.txt"
     cp "$2" "$VX_E2E_DIR/previa_zona.ppm"
     return 1
 }

@@ -68,8 +68,7 @@ quieta() {  # WxH+X+Y FILE
     sleep 0.25
     zona "$1" "$2"
     [ "$(vx_pixeles "$trabajo/previa.ppm" "$2")" = 0 ] && return 0
-    local xy=${1#*+}
-    vx_cambio "$trabajo/previa.ppm" "$2" "${xy%%+*}" "${1##*+}" >"$trabajo/cambio.txt"
+    vx_cambio "$trabajo/previa.ppm" "$2" "$1" >"$trabajo/cambio.txt"
     cp "$2" "$trabajo/previa.ppm"
     return 1
 }
